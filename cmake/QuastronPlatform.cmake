@@ -1,0 +1,15 @@
+# bcm2835_platform: what the bus code links to reach the GPIO pins and the System Timer.
+add_library(bcm2835_platform INTERFACE)
+if(QUASTRON_PLATFORM STREQUAL "pi")
+  find_path(BCM2835_INCLUDE_DIR bcm2835.h REQUIRED)
+  find_library(BCM2835_LIBRARY bcm2835 REQUIRED)
+  target_include_directories(bcm2835_platform INTERFACE ${BCM2835_INCLUDE_DIR})
+  target_link_libraries(bcm2835_platform INTERFACE ${BCM2835_LIBRARY})
+  target_compile_definitions(bcm2835_platform INTERFACE QUASTRON_PLATFORM_PI=1)
+elseif(QUASTRON_PLATFORM STREQUAL "emulated")
+  # The stand-in library and the emulated console are built in console/.
+  target_link_libraries(bcm2835_platform INTERFACE emuconsole)
+  target_compile_definitions(bcm2835_platform INTERFACE QUASTRON_PLATFORM_EMULATED=1)
+else()
+  message(FATAL_ERROR "QUASTRON_PLATFORM must be emulated or pi, not '${QUASTRON_PLATFORM}'")
+endif()

@@ -1,0 +1,12 @@
+#!/usr/bin/env bash
+# Builds everything for the emulated console and runs every test.
+#   scripts/test.sh [build-dir] [extra cmake arguments...]
+set -euo pipefail
+top=$(cd "$(dirname "$0")/.." && pwd)
+"$top/scripts/setup-debian.sh"
+build=${1:-$top/build}
+shift || true
+jobs=$(nproc)
+cmake -S "$top" -B "$build" -DQUASTRON_PLATFORM=emulated "$@"
+cmake --build "$build" -j "$jobs"
+ctest --test-dir "$build" --output-on-failure -j "$jobs" --timeout 600
