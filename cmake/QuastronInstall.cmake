@@ -1,0 +1,16 @@
+# Installing the program on a Raspberry Pi (or into a staging directory):
+#   <prefix>/bin/quastron                        the game
+#   <localstatedir>/lib/quastron/settings/       its working directory's settings folder
+#   <prefix>/lib/systemd/system/quastron.service starts the game at boot: such a box has no keyboard
+include(GNUInstallDirs)
+set(QUASTRON_STATE_DIR "${CMAKE_INSTALL_FULL_LOCALSTATEDIR}/lib/quastron"
+    CACHE PATH "Working directory of the installed game (holds settings/)")
+if(TARGET quastron)
+  install(TARGETS quastron RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+  install(DIRECTORY DESTINATION ${QUASTRON_STATE_DIR}/settings)
+  set(QUASTRON_INSTALLED_BINARY "${CMAKE_INSTALL_FULL_BINDIR}/quastron")
+  configure_file(${CMAKE_SOURCE_DIR}/packaging/quastron.service.in
+                 ${CMAKE_BINARY_DIR}/packaging/quastron.service @ONLY)
+  install(FILES ${CMAKE_BINARY_DIR}/packaging/quastron.service
+          DESTINATION ${CMAKE_INSTALL_LIBDIR}/systemd/system)
+endif()
