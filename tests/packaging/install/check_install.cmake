@@ -1,16 +1,17 @@
-# Installs the build into STAGING with DESTDIR and checks what landed there.
+# Installs the build into STAGING with DESTDIR and checks what landed there, at the paths
+# the build was configured for (BINDIR, UNITDIR, STATEDIR).
 file(REMOVE_RECURSE ${STAGING})
 execute_process(COMMAND ${CMAKE_COMMAND} -E env DESTDIR=${STAGING}
-                        ${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix /usr
+                        ${CMAKE_COMMAND} --install ${BUILD_DIR}
                 RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE out)
 if(NOT rc EQUAL 0)
   message(FATAL_ERROR "install failed (${rc}):\n${out}")
 endif()
 message(STATUS "${out}")
 
-set(program ${STAGING}/usr/bin/quastron)
-set(unit ${STAGING}/usr/lib/systemd/system/quastron.service)
-set(settings ${STAGING}/var/lib/quastron/settings)
+set(program ${STAGING}${BINDIR}/quastron)
+set(unit ${STAGING}${UNITDIR}/quastron.service)
+set(settings ${STAGING}${STATEDIR}/settings)
 if(NOT EXISTS ${program})
   message(FATAL_ERROR "program not installed at ${program}")
 endif()
@@ -18,7 +19,7 @@ if(NOT IS_DIRECTORY ${settings})
   message(FATAL_ERROR "settings directory not installed at ${settings}")
 endif()
 file(READ ${unit} text)
-foreach(line "ExecStart=/usr/bin/quastron" "WorkingDirectory=/var/lib/quastron" "User=root"
+foreach(line "ExecStart=${BINDIR}/quastron" "WorkingDirectory=${STATEDIR}" "User=root"
              "WantedBy=multi-user.target")
   string(FIND "${text}" "${line}" at)
   if(at EQUAL -1)
