@@ -21,3 +21,12 @@ for arch in armel armhf; do
     -DCMAKE_TOOLCHAIN_FILE="$top/cmake/toolchains/$arch.cmake" -DQUASTRON_CROSS_SYSROOT="$root/sysroots/$arch"
   cmake --build "$root/pi-$arch" -j "$jobs"
 done
+
+echo "== pi platform, armel: install into a staging tree"
+if grep -q 'quastron' "$root/pi-armel/install_manifest.txt" 2>/dev/null || [ -f "$root/pi-armel/game/quastron" ]; then
+  rm -rf "$root/staging"
+  DESTDIR="$root/staging" cmake --install "$root/pi-armel"
+  (cd "$root/staging" && find . -type f -o -type d -empty | sort)
+else
+  echo "(no program built yet)"
+fi
