@@ -218,6 +218,39 @@ void stop_sound(void);
  * bonuses.
  * ====================================================================================== */
 
+/* --- the letter font (letterfont module): 13 grid points and one stroke path per character --- */
+extern const PolarPt LetterPart[13];     /* points a to m of the 3 x 5 grid */
+extern const char *const LetterDesc[26]; /* paths of 'A' to 'Z' as point names */
+extern const char *const NumberDesc[10]; /* paths of '0' to '9' */
+
+/* --- asteroids --- */
+void CreateRoid(WorldPt position, WorldPt velocity, int32_t sides, uint8_t colour, int32_t direction,
+                int32_t speed, int32_t spin);
+void BreakRoid(ObjRecord *roid, ObjRecord *shot); /* shot may be null (rammed by the ship) */
+void DrawRoids(void);
+
+/* --- spinners --- */
+extern const PolarPt Spinner[5];
+void CreateSpinner(void);
+void DrawSpinners(void);
+
+/* --- swarmers --- */
+extern const PolarPt Swarmer[5];
+void CreateSwarmer(WorldPt position, int32_t direction, int32_t size);
+void DrawSwarmers(void);
+
+/* --- hunters and hunter shots --- */
+extern const PolarPt Hunter[8];
+void CreateHunter(void);
+void FireHunterShot(ObjRecord *hunter);
+void DrawHunters(void);
+void DrawHunterShots(void);
+
+/* --- bonuses --- */
+extern const PolarPt Bonus[6];
+void CreateBonus(void);
+void DrawBonuses(void);
+
 /* end of the hostile objects and bonuses */
 
 #ifdef __cplusplus
