@@ -1,0 +1,274 @@
+#include "console/Beam.h"
+
+#include <algorithm>
+
+#include "console/Tube.h"
+
+namespace quastron::console {
+
+namespace {
+
+// Port B bits the beam listens to.
+enum PortBBit : std::uint8_t {
+    kMuxDisable = 0x01,  // PB0: 1 switches the multiplexer off
+    kMuxSelect = 0x06,   // PB1-2: the multiplexer channel
+    kRamp = 0x80,        // PB7: low lets the integrators run
+};
+constexpr int kMuxSelectShift = 1;
+
+// Multiplexer channels.
+enum Channel : std::uint8_t { kChannelY = 0, kChannelRef = 1, kChannelZ = 2, kChannelSound = 3 };
+
+// The multiplexer's state as one value: its channel, or kMuxOff.
+constexpr std::int32_t kMuxOff = -1;
+
+std::int32_t dacOf(const ViaPins& pins) { return static_cast<std::int8_t>(pins.portA); }
+
+std::int32_t muxOf(const ViaPins& pins) {
+    if (pins.portB & kMuxDisable) {
+        return kMuxOff;
+    }
+    return (pins.portB & kMuxSelect) >> kMuxSelectShift;
+}
+
+bool rampOf(const ViaPins& pins) { return (pins.portB & kRamp) == 0; }
+
+}  // namespace
+
+Beam::Beam(Tube& tube) : Beam(tube, Settings{}) {}
+
+Beam::Beam(Tube& tube, const Settings& settings) : tube_(tube), settings_(settings) { reset(0); }
+
+void Beam::configure(const Settings& settings) { settings_ = settings; }
+
+void Beam::reset(Tick at) { reset(at, ViaPins{}); }
+
+void Beam::reset(Tick at, const ViaPins& pins) {
+    if (state_.pieceOpen) {
+        integrateTo(std::max(at, state_.now));
+        closePiece();
+    }
+    state_ = State{};
+    state_.now = at;
+    state_.anchor = at;
+    state_.pins = pins;
+    state_.dac = dacOf(pins);
+    const std::int32_t mux = muxOf(pins);
+    state_.muxEnabled = mux != kMuxOff;
+    state_.muxChannel = static_cast<std::uint8_t>(mux == kMuxOff ? kChannelSound : mux);
+    state_.ramp = rampOf(pins);
+    state_.zero = !pins.ca2;
+    state_.blank = !pins.cb2;
+}
+
+void Beam::pinsChanged(const ViaPins& pins, Tick at) {
+    advanceTo(at);
+    const ViaPins old = state_.pins;
+    state_.pins = pins;
+    const Delays& d = settings_.delays;
+    const Tick now = state_.now;
+    if (dacOf(pins) != dacOf(old)) {
+        schedule(now + ticksOfCycles(d.dac), Input::Dac, dacOf(pins));
+    }
+    if (muxOf(pins) != muxOf(old)) {
+        schedule(now + ticksOfCycles(d.mux), Input::Mux, muxOf(pins));
+    }
+    if (rampOf(pins) != rampOf(old)) {
+        const bool on = rampOf(pins);
+        schedule(now + ticksOfCycles(on ? d.rampOn : d.rampOff), Input::Ramp, on);
+    }
+    if (pins.ca2 != old.ca2) {
+        schedule(now + ticksOfCycles(d.zero), Input::Zero, !pins.ca2);
+    }
+    if (pins.cb2 != old.cb2) {
+        schedule(now + ticksOfCycles(d.blank), Input::Blank, !pins.cb2);
+    }
+}
+
+void Beam::refreshStarted(Tick at) {
+    flush(at);
+    tube_.endRefresh(at);
+}
+
+void Beam::advanceTo(Tick at) {
+    applyDueUntil(at);
+    integrateTo(at);
+}
+
+void Beam::flush(Tick at) {
+    advanceTo(at);
+    if (state_.pieceOpen) {
+        closePiece();
+        notePathChange();
+    }
+}
+
+Beam::Point Beam::position() const {
+    const Point p = here();
+    return onFace(p.x, p.y);
+}
+
+bool Beam::lit() const { return !state_.blank && state_.zHold > 0; }
+
+void Beam::applyDueUntil(Tick at) {
+    while (!state_.pending.empty() && state_.pending.front().at <= at) {
+        const Pending change = state_.pending.front();
+        state_.pending.erase(state_.pending.begin());
+        integrateTo(change.at);
+        apply(change);
+    }
+}
+
+void Beam::schedule(Tick at, Input input, std::int32_t value) {
+    const Pending change{at, input, value};
+    if (at <= state_.now) {
+        apply(change);
+        return;
+    }
+    // After every change due at the same tick: changes made together act in the order made.
+    auto pos = std::upper_bound(state_.pending.begin(), state_.pending.end(), at,
+                                [](Tick t, const Pending& p) { return t < p.at; });
+    state_.pending.insert(pos, change);
+}
+
+void Beam::integrateTo(Tick at) { state_.now = std::max(state_.now, at); }
+
+Beam::Point Beam::here() const {
+    const Point v = velocity();
+    // Rate times ticks is exact; one division per look, however often anyone looks.
+    const double ticks = static_cast<double>(state_.now - state_.anchor);
+    return {state_.x + v.x * ticks / kTicksPerCycle, state_.y + v.y * ticks / kTicksPerCycle};
+}
+
+void Beam::rebase() {
+    const Point p = here();
+    state_.x = p.x;
+    state_.y = p.y;
+    state_.anchor = state_.now;
+}
+
+Beam::Point Beam::velocity() const {
+    if (!state_.ramp || state_.zero) {
+        return {};
+    }
+    const double ref = state_.refHold;
+    return {(state_.dac - ref + settings_.driftX) * (1.0 + settings_.sizeErrorX),
+            (state_.yHold - ref + settings_.driftY) * (1.0 + settings_.sizeErrorY)};
+}
+
+void Beam::apply(const Pending& change) {
+    rebase();  // the path so far, with the inputs as they were
+    switch (change.input) {
+    case Input::Dac:
+        state_.dac = change.value;
+        updateSampleHolds();
+        break;
+    case Input::Mux:
+        state_.muxEnabled = change.value != kMuxOff;
+        if (state_.muxEnabled) {
+            state_.muxChannel = static_cast<std::uint8_t>(change.value);
+        }
+        updateSampleHolds();
+        break;
+    case Input::Ramp:
+        state_.ramp = change.value != 0;
+        break;
+    case Input::Zero:
+        state_.zero = change.value != 0;
+        if (state_.zero) {
+            // The integrators are discharged at once: the spot jumps to the centre,
+            // which ends whatever was being drawn.
+            if (state_.pieceOpen && (state_.x != 0.0 || state_.y != 0.0)) {
+                closePiece();
+            }
+            state_.x = 0.0;
+            state_.y = 0.0;
+        }
+        break;
+    case Input::Blank:
+        state_.blank = change.value != 0;
+        break;
+    case Input::YHold:
+        state_.yHold = change.value;
+        break;
+    case Input::RefHold:
+        state_.refHold = change.value;
+        break;
+    case Input::ZHold:
+        state_.zHold = change.value;
+        break;
+    }
+    notePathChange();
+}
+
+void Beam::updateSampleHolds() {
+    if (!state_.muxEnabled) {
+        return;
+    }
+    switch (state_.muxChannel) {
+    case kChannelY:
+        setHoldTarget(state_.yTarget, Input::YHold, state_.dac);
+        break;
+    case kChannelRef:
+        setHoldTarget(state_.refTarget, Input::RefHold, state_.dac);
+        break;
+    case kChannelZ:
+        // The brightness amplifier passes only positive levels.
+        setHoldTarget(state_.zTarget, Input::ZHold, std::max(state_.dac, 0));
+        break;
+    default:
+        break;  // the sound output: the sound chip's concern
+    }
+}
+
+void Beam::setHoldTarget(std::int32_t& target, Input output, std::int32_t value) {
+    if (target == value) {
+        return;
+    }
+    target = value;
+    schedule(state_.now + ticksOfCycles(settings_.delays.sampleHold), output, value);
+}
+
+void Beam::notePathChange() {
+    const bool on = lit();
+    const Point v = velocity();
+    if (state_.pieceOpen &&
+        (!on || state_.zHold != state_.pieceZ || v.x != state_.pieceVx || v.y != state_.pieceVy)) {
+        closePiece();
+    }
+    if (!state_.pieceOpen && on) {
+        state_.pieceOpen = true;
+        state_.pieceStart = state_.now;
+        const Point p = here();
+        state_.pieceX = p.x;
+        state_.pieceY = p.y;
+        state_.pieceVx = v.x;
+        state_.pieceVy = v.y;
+        state_.pieceZ = state_.zHold;
+    }
+}
+
+void Beam::closePiece() {
+    state_.pieceOpen = false;
+    if (state_.now <= state_.pieceStart) {
+        return;  // lit for no time: nothing reached the phosphor
+    }
+    const Point from = onFace(state_.pieceX, state_.pieceY);
+    const Point end = here();
+    const Point to = onFace(end.x, end.y);
+    Segment s;
+    s.x0 = from.x;
+    s.y0 = from.y;
+    s.x1 = to.x;
+    s.y1 = to.y;
+    s.brightness = static_cast<std::uint8_t>(state_.pieceZ);
+    s.cycles = static_cast<double>(state_.now - state_.pieceStart) / static_cast<double>(kTicksPerCycle);
+    s.start = state_.pieceStart;
+    tube_.addSegment(s);
+}
+
+Beam::Point Beam::onFace(double x, double y) const {
+    return {x + settings_.offsetErrorX, y + settings_.offsetErrorY};
+}
+
+}  // namespace quastron::console
