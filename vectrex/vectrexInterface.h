@@ -235,6 +235,10 @@ void v_Draw_VLp(const int8_t *list);
  * text output, the calibration screen and the error screen.
  * ====================================================================================== */
 
+/* Vector text from the built-in stroke font at screen position (x, y), -128 to 127 per axis;
+ * text holds codes 32 to 90 and ends with a zero byte. */
+void v_printString(int8_t x, int8_t y, const char *text, uint8_t size, uint8_t brightness);
+
 /* end of the console services */
 
 #ifdef __cplusplus
