@@ -1,0 +1,74 @@
+// A freshly set-up game for each test: pool and tables built, every counter at its load value,
+// a fixed seed, and the display double emptied.
+#ifndef QUASTRON_TESTS_GAME_FIXTURE_H
+#define QUASTRON_TESTS_GAME_FIXTURE_H
+
+#include <gtest/gtest.h>
+
+#include <initializer_list>
+#include <vector>
+
+#include "display_double.h"
+#include "game/quastron.h"
+#include "vgakeyboard.h"
+
+namespace game_test {
+
+inline void ResetGlobals(uint32_t seed) {
+    InitQuastron();
+    dwSeed = seed;
+    bRestart = 0;
+    restart_timer_count = 0;
+    nLevel = 0;
+    lScore = 0;
+    lLastLife = 0;
+    nShield = 0;
+    nBomb = 0;
+    nSafe = 0;
+    rectShotClip = ShotClipRect{};
+    display_double::Reset();
+}
+
+inline int Length(const ObjList &list) {
+    int n = 0;
+    for (const ObjRecord *r = list.npHead; r != nullptr; r = r->npNext) ++n;
+    return n;
+}
+
+inline std::vector<ObjRecord *> Records(const ObjList &list) {
+    std::vector<ObjRecord *> out;
+    for (ObjRecord *r = list.npHead; r != nullptr; r = r->npNext) out.push_back(r);
+    return out;
+}
+
+// Hold exactly the given scancodes down.
+inline void Hold(std::initializer_list<int> scancodes) {
+    display_double::state.keys.fill(0);
+    for (int s : scancodes) display_double::state.keys[static_cast<size_t>(s)] = 1;
+}
+
+// A record taken from the pool and put on a list, the way a creating operation does it.
+inline ObjRecord *Place(ObjList &list, int32_t x, int32_t y) {
+    ObjRecord *r = RemHead(&FreeList);
+    r->nX = x;
+    r->nY = y;
+    r->nDx = r->nDy = 0;
+    r->nSpin = 0;
+    r->nDir = 0;
+    r->nCount = 1;
+    r->nMass = 128;
+    r->byColor = 1;
+    r->byPts = 1;
+    r->Pts[0] = PolarPt{0, 0};
+    AddHead(&list, r);
+    return r;
+}
+
+class Game : public ::testing::Test {
+protected:
+    void SetUp() override { ResetGlobals(12345); }
+};
+
+}  // namespace game_test
+
+#endif
