@@ -1,0 +1,119 @@
+// The display engine's arithmetic as pure functions: spin passes, ramp lengths and rates,
+// outcodes and the Cohen-Sutherland cut. The engine's sources and its tests share them.
+#pragma once
+
+#include <cstdint>
+#include <cstdlib>
+#include <limits>
+
+namespace vectrex::engine {
+
+// Loop passes for a spin of about ns nanoseconds: the delay loop runs about 0.232 passes per
+// nanosecond on the target processor; the shifts approximate that factor without a multiply.
+// A spin of 16 ns or less does nothing (the call overhead already takes that long).
+constexpr std::uint32_t spinPasses(std::uint32_t ns) {
+    if (ns <= 16) return 0;
+    const std::uint32_t x = ns - 17;
+    const std::uint32_t q = (x >> 2) + (x >> 7) - (x >> 5) - (x >> 9);
+    return q == 0 ? 1 : q + (x >> 7);
+}
+
+// A VIA cycle is 666 ns; 940 ns per cycle leaves a margin for the bus access that follows.
+constexpr std::uint32_t cycleNs(std::uint32_t cycles) { return 940u * cycles + 3u; }
+
+// Ramp length in VIA cycles for a distance: the longer axis divided by the largest rate,
+// rounded up, kept to 16 bits, at least 5 cycles (shorter ramps do not settle).
+constexpr std::uint16_t rampLength(std::int32_t dx, std::int32_t dy, int maxStrength) {
+    const std::int64_t ax = dx < 0 ? -std::int64_t{dx} : dx;
+    const std::int64_t ay = dy < 0 ? -std::int64_t{dy} : dy;
+    const auto m = static_cast<std::uint32_t>(ax > ay ? ax : ay);
+    const auto strength = static_cast<std::uint32_t>(maxStrength);
+    const auto scale = static_cast<std::uint16_t>(strength == 0 ? 0xFFFFu : (m + strength - 1) / strength);
+    return scale <= 5 ? std::uint16_t{5} : scale;
+}
+
+// Rate (DAC value) that covers distance d in a ramp of `scale` cycles; `dif` lengthens the
+// divisor so the rate stays below the largest one aimed at. Truncates toward zero.
+constexpr std::int32_t rampRate(std::int32_t d, std::uint16_t scale, std::uint16_t dif) {
+    const std::int32_t div = std::int32_t{scale} + std::int32_t{dif};
+    return div == 0 ? 0 : d / div;
+}
+
+// The low byte of a rate as it goes to the DAC.
+constexpr std::uint8_t dacByte(std::int32_t rate) { return static_cast<std::uint8_t>(rate & 0xFF); }
+
+// Outcode bits of a point against a window; a point on an edge is inside.
+enum Outcode : int { Above = 1, Below = 2, Right = 4, Left = 8 };
+
+constexpr int outcode(std::int64_t x, std::int64_t y, std::int64_t xmin, std::int64_t ymin,
+                      std::int64_t xmax, std::int64_t ymax) {
+    int c = 0;
+    if (y > ymax) c |= Above;
+    else if (y < ymin) c |= Below;
+    if (x > xmax) c |= Right;
+    else if (x < xmin) c |= Left;
+    return c;
+}
+
+struct Segment {
+    std::int32_t x0, y0, x1, y1;
+    bool operator==(const Segment&) const = default;
+};
+
+struct Window {
+    std::int32_t xmin, ymin, xmax, ymax;
+};
+
+// Where the segment crosses the window edge named by the first set bit of `code` (tested in
+// the order above, below, right, left). Computed in 64 bits: coordinates may lie anywhere in
+// the 32-bit range, and the cut lies between the ends, so it fits 32 bits again.
+constexpr void cutPoint(const Segment& s, int code, const Window& w, std::int32_t& x, std::int32_t& y) {
+    const std::int64_t x0 = s.x0, y0 = s.y0, x1 = s.x1, y1 = s.y1;
+    if (code & (Above | Below)) {
+        const std::int64_t edge = (code & Above) ? w.ymax : w.ymin;
+        x = static_cast<std::int32_t>(x0 + (x1 - x0) * (edge - y0) / (y1 - y0));
+        y = static_cast<std::int32_t>(edge);
+    } else {
+        const std::int64_t edge = (code & Right) ? w.xmax : w.xmin;
+        y = static_cast<std::int32_t>(y0 + (y1 - y0) * (edge - x0) / (x1 - x0));
+        x = static_cast<std::int32_t>(edge);
+    }
+}
+
+// One Cohen-Sutherland run. `onCut(end, before, after)` is told every cut: which end moved,
+// the segment before and after the cut. Returns true when what remains lies inside (then `s`
+// holds it), false when it lies wholly on one outer side (then `s` holds that remainder).
+template <typename OnCut>
+constexpr bool clipSegment(Segment& s, const Window& w, OnCut&& onCut) {
+    // Each cut puts one end exactly on an edge and clears that bit for good, so at most four
+    // cuts per end happen; the bound only guards against a window with min above max.
+    for (int guard = 0; guard < 16; ++guard) {
+        const int c0 = outcode(s.x0, s.y0, w.xmin, w.ymin, w.xmax, w.ymax);
+        const int c1 = outcode(s.x1, s.y1, w.xmin, w.ymin, w.xmax, w.ymax);
+        if ((c0 | c1) == 0) return true;
+        if (c0 & c1) return false;
+        const int end = c0 ? 0 : 1;
+        const Segment before = s;
+        std::int32_t x = 0, y = 0;
+        cutPoint(s, end == 0 ? c0 : c1, w, x, y);
+        if (end == 0) { s.x0 = x; s.y0 = y; } else { s.x1 = x; s.y1 = y; }
+        onCut(end, before, s);
+    }
+    return false;
+}
+
+constexpr bool clipSegment(Segment& s, const Window& w) {
+    return clipSegment(s, w, [](int, const Segment&, const Segment&) {});
+}
+
+// Float to int32 truncating toward zero, saturating instead of overflowing (a position far
+// outside the screen times a size factor can leave the 32-bit range). The range is kept
+// symmetric so that a rotation may negate the result.
+inline std::int32_t truncateSaturated(float v) {
+    if (!(v == v)) return 0;  // NaN from a NaN size factor: the centre
+    if (v >= 2147483520.0f) return std::numeric_limits<std::int32_t>::max();
+    if (v <= -2147483520.0f) return -std::numeric_limits<std::int32_t>::max();
+    return static_cast<std::int32_t>(v);
+}
+
+}  // namespace vectrex::engine
