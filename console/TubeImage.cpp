@@ -3,10 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#if __has_include(<png.h>)
-#include <png.h>
-#define QUASTRON_HAVE_PNG 1
-#endif
+#include "console/PngWriter.h"
 
 namespace quastron::console {
 
@@ -172,20 +169,9 @@ std::vector<std::uint8_t> TubeImage::grey() const {
 }
 
 bool TubeImage::writePng(const std::string& path) const {
-#ifdef QUASTRON_HAVE_PNG
     const std::vector<std::uint8_t> pixels = grey();
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    image.width = static_cast<png_uint_32>(width_);
-    image.height = static_cast<png_uint_32>(height_);
-    image.format = PNG_FORMAT_GRAY;
-    const int ok = png_image_write_to_file(&image, path.c_str(), 0, pixels.data(), width_, nullptr);
-    png_image_free(&image);
-    return ok != 0;
-#else
-    (void)path;
-    return false;
-#endif
+    return writePngFile(path, pixels, static_cast<std::uint32_t>(width_), static_cast<std::uint32_t>(height_),
+                        PngColour::Grey);
 }
 
 bool writeSnapshot(const Refresh& refresh, const std::string& path, const SnapshotSettings& settings) {

@@ -55,8 +55,7 @@ public:
     float level(int x, int y) const { return levels_[static_cast<std::size_t>(y) * width_ + x]; }
     // 8-bit grey, saturating at 1.
     std::vector<std::uint8_t> grey() const;
-    // Writes the grey image as a PNG; false when the file cannot be written or the build
-    // has no PNG support.
+    // Writes the grey image as a PNG; false when the file cannot be written.
     bool writePng(const std::string& path) const;
 
 private:

@@ -1,0 +1,74 @@
+// The snapshot encoder's files are read back by an independent PNG decoder (where the
+// build machine has one), pixel for pixel, across stored-block boundaries.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "console/PngWriter.h"
+
+#ifdef QUASTRON_TEST_HAVE_LIBPNG
+#include <png.h>
+#endif
+
+using quastron::console::encodePng;
+using quastron::console::PngColour;
+
+namespace {
+
+std::vector<std::uint8_t> pattern(std::size_t n) {
+    std::vector<std::uint8_t> v(n);
+    for (std::size_t i = 0; i < n; ++i) v[i] = static_cast<std::uint8_t>((i * 7 + i / 13) & 0xFF);
+    return v;
+}
+
+}  // namespace
+
+TEST(PngWriter, RejectsPixelsThatDoNotMatchTheSize) {
+    EXPECT_TRUE(encodePng(pattern(10), 3, 3, PngColour::Grey).empty());
+    EXPECT_TRUE(encodePng({}, 0, 0, PngColour::Grey).empty());
+    EXPECT_FALSE(encodePng(pattern(27), 3, 3, PngColour::Rgb).empty());
+}
+
+TEST(PngWriter, StartsWithTheSignatureAndHeader) {
+    const auto png = encodePng(pattern(6 * 4), 6, 4, PngColour::Grey);
+    ASSERT_GT(png.size(), 33u);
+    const std::uint8_t signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    EXPECT_TRUE(std::equal(signature, signature + 8, png.begin()));
+    EXPECT_EQ(std::string(png.begin() + 12, png.begin() + 16), "IHDR");
+    EXPECT_EQ(png[19], 6);  // width, low byte
+    EXPECT_EQ(png[23], 4);  // height, low byte
+    EXPECT_EQ(std::string(png.end() - 8, png.end() - 4), "IEND");
+}
+
+#ifdef QUASTRON_TEST_HAVE_LIBPNG
+struct DecodeCase {
+    std::uint32_t width, height;
+    PngColour colour;
+};
+
+class PngRoundTrip : public ::testing::TestWithParam<DecodeCase> {};
+
+TEST_P(PngRoundTrip, DecodesToTheSamePixels) {
+    const auto [width, height, colour] = GetParam();
+    const std::size_t channels = colour == PngColour::Rgb ? 3 : 1;
+    const auto pixels = pattern(std::size_t{width} * height * channels);
+    const auto png = encodePng(pixels, width, height, colour);
+
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    ASSERT_TRUE(png_image_begin_read_from_memory(&image, png.data(), png.size())) << image.message;
+    EXPECT_EQ(image.width, width);
+    EXPECT_EQ(image.height, height);
+    image.format = colour == PngColour::Rgb ? PNG_FORMAT_RGB : PNG_FORMAT_GRAY;
+    std::vector<std::uint8_t> decoded(PNG_IMAGE_SIZE(image));
+    ASSERT_TRUE(png_image_finish_read(&image, nullptr, decoded.data(), 0, nullptr)) << image.message;
+    EXPECT_EQ(decoded, pixels);
+}
+
+// 300 x 300 RGB spans several 65 535-byte stored blocks; 1 x 1 is the smallest image.
+INSTANTIATE_TEST_SUITE_P(Sizes, PngRoundTrip,
+                         ::testing::Values(DecodeCase{1, 1, PngColour::Grey}, DecodeCase{17, 5, PngColour::Grey},
+                                           DecodeCase{300, 300, PngColour::Rgb},
+                                           DecodeCase{640, 800, PngColour::Grey}));
+#endif
