@@ -178,7 +178,11 @@ struct Replay {
     }
 };
 
-void loadBrowseBrightness(std::uint8_t v) { loadZ(v); }
+// The replay writes port A without keeping its shadow, so the highlight always writes it.
+void loadBrowseBrightness(std::uint8_t v) {
+    currentPortA = kShadowUnknown;
+    loadZ(v);
+}
 
 }  // namespace
 }  // namespace vectrex::engine

@@ -1,0 +1,216 @@
+// The direct path, the beam primitives, the move and draw calls and the timer calls, as VIA
+// traffic on the scripted VIA.
+#include <gtest/gtest.h>
+
+#include <sys/mman.h>
+
+#include "TrafficFixture.h"
+#include "bcm2835.h"
+
+using namespace enginetest;
+
+namespace {
+
+using Primitives = Traffic;
+
+TEST_F(Primitives, QueuingTouchesNoRegister) {
+    for (int i = 0; i < 50; ++i) v_directDraw32(i * 100, 0, i * 100, 5000, 80);
+    EXPECT_TRUE(log().empty());
+}
+
+TEST_F(Primitives, BrightnessAlreadyHeldCostsNoBusCycle) {
+    v_setBrightness(77);
+    EXPECT_EQ(writes(), (std::vector<Write>{{ORA, 77}, {ORB, 0x04}, {ORB, 0x01}}));
+    EXPECT_NEAR(cyclesBetween(1, 2), afterWait(8 + 1), kSpinTolerance);  // settle plus isCranky
+    scriptedVia().log.clear();
+    v_setBrightness(77);
+    EXPECT_TRUE(log().empty());
+}
+
+TEST_F(Primitives, MoveToTheCentreIsAShortRampWithZeroRates) {
+    v_directMove32(0, 0);
+    EXPECT_EQ(writes(), (std::vector<Write>{{PCR, 0xCC}, {PCR, 0xCE}, {ORB, 0x00}, {ORA, 0}, {ORB, 0x01},
+                                            {T1CL, 5}, {T1CH, 0}}));
+    EXPECT_EQ(currentScale, 5);
+    EXPECT_EQ(consecutiveDraws, 0);
+}
+
+TEST_F(Primitives, DirectLineNearTheBeamStartsWhereTheBeamIs) {
+    usePipeline = 0;
+    v_directDraw32(0, 0, 1000, 0, 90);
+    const std::size_t firstLine = log().size();
+    v_directDraw32(1080, 0, 2000, 500, 90);  // 80 from the beam: no move of its own
+    std::size_t ramps = 0;
+    for (std::size_t i = firstLine; i < log().size(); ++i) ramps += log()[i].write && log()[i].reg == T1CH;
+    EXPECT_EQ(ramps, 1u);
+    EXPECT_EQ(currentCursorX, 2000);
+    EXPECT_EQ(consecutiveDraws, 2);
+}
+
+TEST_F(Primitives, DirectLineFarAwayReZeroesAndMovesFromTheCentre) {
+    usePipeline = 0;
+    v_directDraw32(0, 0, 1000, 0, 90);
+    const std::size_t second = log().size();
+    v_directDraw32(-9000, 300, -8000, 300, 90);
+    const auto w = writes(second);
+    ASSERT_GE(w.size(), 2u);
+    EXPECT_EQ(w[0], (Write{PCR, 0xCE}));  // brightness unchanged: no Z load first
+    EXPECT_EQ(w[1], (Write{PCR, 0xCC}));
+    // The move covers the whole start position: 90 cycles from the centre.
+    EXPECT_EQ(std::count(w.begin(), w.end(), Write{T1CL, 90}), 1);
+    EXPECT_EQ(consecutiveDraws, 1);
+}
+
+TEST_F(Primitives, DirectLineAfterAMoveUsesItsOwnLength) {
+    // A move of 90 cycles, then a line of 10: timer 1's low byte must be rewritten.
+    usePipeline = 0;
+    v_directDraw32(-9000, 300, -8000, 300, 90);
+    EXPECT_EQ(countWrites(Write{T1CL, 90}), 1);
+    EXPECT_EQ(countWrites(Write{T1CL, 10}), 1);
+}
+
+TEST_F(Primitives, OptimizationOffReZeroesEveryDirectLine) {
+    usePipeline = 0;
+    optimizationON = 0;
+    v_directDraw32(0, 0, 1000, 0, 90);
+    v_directDraw32(1000, 0, 2000, 0, 90);
+    EXPECT_EQ(countWrites(Write{PCR, 0xCC}), 2);
+}
+
+TEST_F(Primitives, DeltaDrawWithTheBrightnessHeldStartsWithTheYLoad) {
+    v_setBrightness(60);
+    scriptedVia().log.clear();
+    v_directDeltaDraw32(500, 500, 60);
+    ASSERT_FALSE(writes().empty());
+    EXPECT_EQ(writes()[0], (Write{ORB, 0x00}));
+    const auto w = writes();
+    const auto on = std::find(w.begin(), w.end(), Write{PCR, 0xEE});
+    const auto start = std::find(w.begin(), w.end(), Write{T1CH, 0});
+    EXPECT_LT(on, start);  // this call switches the beam on before the ramp
+    EXPECT_EQ(w.back(), (Write{PCR, 0xCE}));
+    EXPECT_EQ(currentCursorX, 500);
+}
+
+TEST_F(Primitives, VectorListsDwellBeforeAMoveOrTheEnd) {
+    v_setScale(20);
+    const std::int8_t list[] = {-1, 10, 10, -1, 0, 10, 0, 10, 0, 1, 0, 0};
+    v_Draw_VLp(list);
+    // Three ramps; the beam is on for the two draws.
+    EXPECT_EQ(countWrites(Write{T1CH, 0}), 3);
+    EXPECT_EQ(countWrites(Write{PCR, 0xEE}), 2);
+    // Draw then draw: blanked DELAY_AFTER_T1_END_VALUE after the ramp; draw then move: 5 more.
+    std::vector<double> offAfterEnd;
+    for (std::size_t i = 0; i < log().size(); ++i)
+        if (log()[i].write && log()[i].reg == PCR && log()[i].value == 0xCE) {
+            std::size_t seen = i;
+            while (!(log()[seen].reg == IFR && !log()[seen].write)) --seen;
+            offAfterEnd.push_back(cyclesBetween(seen, i));
+        }
+    ASSERT_EQ(offAfterEnd.size(), 3u);
+    EXPECT_NEAR(offAfterEnd[0], afterWait(20), kSpinTolerance);
+    EXPECT_NEAR(offAfterEnd[1], afterWait(25), kSpinTolerance);
+    EXPECT_NEAR(offAfterEnd[2], afterWait(25), kSpinTolerance);
+}
+
+TEST_F(Primitives, VectorListFirstEntryIsAlwaysDrawn) {
+    v_setScale(20);
+    const std::int8_t list[] = {1, 30, 30, 1, 0, 0};
+    v_Draw_VLp(list);
+    EXPECT_EQ(countWrites(Write{T1CH, 0}), 1);
+    EXPECT_EQ(countWrites(Write{PCR, 0xEE}), 1);
+}
+
+TEST_F(Primitives, CornerExcursionRunsFullRatesBothWaysFromTheCentre) {
+    v_deflok();
+    const auto w = writes();
+    EXPECT_EQ(std::count(w.begin(), w.end(), Write{PCR, 0xCC}), 3);
+    EXPECT_EQ(std::count(w.begin(), w.end(), Write{ORA, 0x7F}), 2);
+    EXPECT_EQ(std::count(w.begin(), w.end(), Write{ORA, 0x81}), 2);
+    EXPECT_EQ(std::count(w.begin(), w.end(), Write{T1CH, 0}), 2);
+    EXPECT_EQ(w.back(), (Write{PCR, 0xCC}));
+    EXPECT_EQ(currentScale, 255);
+}
+
+TEST_F(Primitives, IntegratorOffsetsWithAndWithoutDriftCompensation) {
+    struct Case { std::uint8_t calibration; bool compensate; std::vector<Write> expected; };
+    const std::vector<Write> common{{ORB, 0x81}, {ORA, 0}, {ORB, 0x80}};
+    const Case cases[] = {
+        {0, true, {{ORB, 0x02}, {ORB, 0x01}}},
+        {12, true, {{ORB, 0x82}, {ORA, 12}, {ORA, 0xFF}, {ORB, 0x83}}},
+        {12, false, {{ORB, 0x02}, {ORB, 0x01}}},
+    };
+    for (const Case& c : cases) {
+        scriptedVia().log.clear();
+        calibrationValue = c.calibration;
+        currentPortA = 5;
+        if (c.compensate) v_resetIntegratorOffsets();
+        else v_resetIntegratorOffsets0();
+        std::vector<Write> expected = common;
+        expected.insert(expected.end(), c.expected.begin(), c.expected.end());
+        EXPECT_EQ(writes(), expected) << int(c.calibration) << " " << c.compensate;
+        EXPECT_EQ(currentPortA, 256);
+    }
+}
+
+TEST_F(Primitives, RefreshRateBecomesTheSwappedTimerCount) {
+    struct Case { int hz, expected; };
+    for (const Case c : {Case{50, 0x3075}, {100, 0x983A}, {25, 0x60EA}}) {
+        v_setRefresh(c.hz);
+        EXPECT_EQ(Vec_Rfrsh, c.expected) << c.hz;
+    }
+    v_setRefresh(0);  // refused: the rate divides the clock
+    EXPECT_EQ(Vec_Rfrsh, 0x60EA);
+}
+
+TEST_F(Primitives, SpinDelaysTakeTheirTime) {
+    const double t0 = scriptedVia().cycles();
+    v_delayCycles(100);
+    EXPECT_NEAR(scriptedVia().cycles() - t0, waitCycles(100), 0.5);
+    const double t1 = scriptedVia().cycles();
+    v_delayCycles(0);
+    v_delayCycles(-7);
+    delayNano(16);
+    EXPECT_EQ(scriptedVia().cycles(), t1);
+    delayNano(6667);
+    EXPECT_NEAR(scriptedVia().cycles() - t1, 10.0, 0.1);
+}
+
+TEST_F(Primitives, MarkWaitAcrossTheLowWordRollover) {
+    // Sixteen microseconds before CLO rolls over.
+    scriptedVia().now = ((std::uint64_t{1} << 32) - 16) * 3000;
+    setMarkStart();
+    EXPECT_EQ(markStartHi, 0u);
+    EXPECT_EQ(markStartLo, 0xFFFFFFFFu - 14);  // aligned to the next microsecond
+    waitMarkEnd(32);
+    const std::uint64_t us = scriptedVia().now / 3000;
+    EXPECT_EQ(us >> 32, 1u);
+    EXPECT_GE(static_cast<std::uint32_t>(us), 17u);
+    EXPECT_LE(static_cast<std::uint32_t>(us), 18u);
+}
+
+TEST_F(Primitives, MeasureTimeRunsTimerOneForAHundredCycles) {
+    measureTime();
+    EXPECT_EQ(writes(), (std::vector<Write>{{T1CL, 100}, {T1CH, 0}}));
+    const std::size_t start = find(T1CH, 0);
+    EXPECT_GE(log().back().cycle - log()[start].cycle, 100.0);
+    EXPECT_LT(log().back().cycle - log()[start].cycle, 100.0 + accessCycles() + 0.01);
+}
+
+TEST_F(Primitives, UnmappedSystemTimerIsReportedOnceAndReadsZero) {
+    bcm2835_st = reinterpret_cast<volatile uint32_t*>(MAP_FAILED);
+    errdone = 0;
+    testing::internal::CaptureStdout();
+    setMarkStart();
+    const unsigned us = v_micros();
+    const unsigned ms = v_millis();
+    waitMarkEnd(1000000);  // returns at once
+    measureTime();         // still runs timer 1
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(out, "Read system time failed - try running with SUDO \r\n");
+    EXPECT_EQ(us, 0u);
+    EXPECT_EQ(ms, 0u);
+    EXPECT_EQ(writes(), (std::vector<Write>{{T1CL, 100}, {T1CH, 0}}));
+    errdone = 0;
+}
+
+}  // namespace
