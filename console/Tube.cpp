@@ -45,6 +45,9 @@ void Tube::endRefresh(Tick at) {
     current_.start = at;
     // Keep the capacity of a typical refresh so the next one does not grow from nothing.
     current_.segments.reserve(last_.segments.size());
+    if (observer_) {
+        observer_(last_);
+    }
 }
 
 void Tube::clear(Tick at) {

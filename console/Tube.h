@@ -9,6 +9,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <utility>
 #include <vector>
 
 #include "console/Time.h"
@@ -55,6 +57,11 @@ public:
     // Power-up: nothing drawn yet.
     void clear(Tick at = 0);
 
+    // Told each complete refresh as it ends, on whatever thread drives the console (a
+    // front end copies it from there; it must not call back into the console).
+    using RefreshObserver = std::function<void(const Refresh&)>;
+    void setRefreshObserver(RefreshObserver observer) { observer_ = std::move(observer); }
+
     const Refresh& lastRefresh() const { return last_; }
     const Refresh& currentRefresh() const { return current_; }
     // Complete refreshes so far.
@@ -63,6 +70,7 @@ public:
 private:
     Refresh last_;
     Refresh current_;
+    RefreshObserver observer_;
 };
 
 }  // namespace quastron::console

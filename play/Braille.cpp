@@ -1,0 +1,59 @@
+#include "play/Braille.h"
+
+#include <cstdint>
+
+namespace quastron::play {
+
+namespace {
+
+// Unicode Braille patterns start at U+2800; bit n raises dot n + 1 of the cell:
+//   dots 1 4      bits 0x01 0x08
+//        2 5           0x02 0x10
+//        3 6           0x04 0x20
+//        7 8           0x40 0x80
+constexpr std::uint8_t kDotBit[4][2] = {{0x01, 0x08}, {0x02, 0x10}, {0x04, 0x20}, {0x40, 0x80}};
+constexpr char32_t kBrailleBase = 0x2800;
+
+void appendUtf8(std::string& out, char32_t c) {
+    // Every Braille pattern lies in U+2800-U+28FF: three bytes.
+    out += static_cast<char>(0xE0 | (c >> 12));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+}
+
+// Fast lines come out faint in a picture this coarse; what counts here is whether the beam
+// passed at all.
+constexpr float kBrailleThreshold = 0.05f;
+
+}  // namespace
+
+std::vector<std::string> brailleRows(const console::TubeImage& image, float threshold) {
+    const int columns = image.width() / 2;
+    const int rows = image.height() / 4;
+    std::vector<std::string> out(static_cast<std::size_t>(rows));
+    for (int r = 0; r < rows; ++r) {
+        std::string& line = out[static_cast<std::size_t>(r)];
+        line.reserve(static_cast<std::size_t>(columns) * 3);
+        for (int c = 0; c < columns; ++c) {
+            std::uint8_t bits = 0;
+            for (int dy = 0; dy < 4; ++dy) {
+                for (int dx = 0; dx < 2; ++dx) {
+                    if (image.level(c * 2 + dx, r * 4 + dy) >= threshold) {
+                        bits |= kDotBit[dy][dx];
+                    }
+                }
+            }
+            appendUtf8(line, kBrailleBase + bits);
+        }
+    }
+    return out;
+}
+
+std::vector<std::string> braillePicture(const console::Refresh& refresh, int columns, int rows,
+                                        console::Framing framing) {
+    console::TubeImage image(columns * 2, rows * 4);
+    image.draw(refresh, console::frameFor(refresh, framing));
+    return brailleRows(image, kBrailleThreshold);
+}
+
+}  // namespace quastron::play

@@ -1,0 +1,174 @@
+#include "play/Options.h"
+
+#include <charconv>
+#include <sstream>
+#include <string_view>
+
+namespace quastron::play {
+
+namespace {
+
+template <typename T>
+bool numberOf(std::string_view s, T& out, T lo, T hi) {
+    T value{};
+    const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), value);
+    if (ec != std::errc{} || end != s.data() + s.size() || !(value >= lo) || !(value <= hi)) {
+        return false;
+    }
+    out = value;
+    return true;
+}
+
+}  // namespace
+
+std::string helpText(const std::string& self, const std::vector<std::string>& programs) {
+    std::ostringstream s;
+    s << "Usage: " << self << " [options]\n"
+      << "Runs a program on the emulated console, shown in a window, in this terminal, or recorded.\n"
+      << "\n"
+      << "Front end (default: a window when a display is present, else the terminal):\n"
+      << "  --window              the tube in a window\n"
+      << "  --terminal            the tube in Braille characters in this terminal\n"
+      << "  --record DIR          headless: run for --seconds of console time, writing PNG\n"
+      << "                        snapshots and summary.txt (one line per refresh) into DIR\n"
+      << "\n"
+      << "Program:\n"
+      << "  --program NAME        which program to run:";
+    for (const std::string& p : programs) {
+        s << ' ' << p;
+    }
+    s << " (default " << (programs.empty() ? "none" : programs.front()) << ")\n"
+      << "\n"
+      << "Picture:\n"
+      << "  --framing face|drawn  face: the console's visible face; drawn: everything drawn, at\n"
+      << "                        least the whole svgalib screen (default)\n"
+      << "  --size WxH            window size in pixels (the tube keeps its portrait shape)\n"
+      << "  --fullscreen          window over the whole display\n"
+      << "  --persistence MS      phosphor decay time in ms (default 35)\n"
+      << "  --glow G              light spread around the lines, 0 to 2 (default 0.6)\n"
+      << "  --no-sound            keep the sound chip silent\n"
+      << "\n"
+      << "Terminal:\n"
+      << "  --key-hold MS         a key counts as held this long after each press (default 250)\n"
+      << "\n"
+      << "Recorder:\n"
+      << "  --seconds S           console time to run (default 5)\n"
+      << "  --input FILE          timed controller events, one per line:\n"
+      << "                          0.5s press 1 4 | 700ms release 1 4 | 1s tap 2 1 150ms\n"
+      << "                          1.2s stick 1 127 0 | 3s reset      (# starts a comment)\n"
+      << "  --every N             a PNG of every Nth refresh (default 1, 0 for none)\n"
+      << "  --png-width W         snapshot width in pixels (default 600)\n"
+      << "\n"
+      << "  --stats               print pacing figures: program frames and replays per second, and\n"
+      << "                        the share of the 20 ms refresh the replay used\n"
+      << "  --help                this text\n"
+      << "\n"
+      << "Keys (window and terminal):\n"
+      << "  controller 1: buttons 1-4 on A S D F, stick on the arrow keys\n"
+      << "  controller 2: buttons 1-4 on 1 2 3 4, stick on I J K L\n"
+      << "  R: the console's reset button; Esc (window) or Q (terminal): quit\n";
+    return s.str();
+}
+
+ParseResult parseOptions(int argc, const char* const* argv, const std::vector<std::string>& programs,
+                         Options& o, std::string& message) {
+    const std::string self = argc > 0 ? argv[0] : "quastron-play";
+    auto error = [&](const std::string& why) {
+        message = why + "\nTry '" + self + " --help'.";
+        return ParseResult::Error;
+    };
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view a = argv[i];
+        auto value = [&](std::string_view& out) {
+            if (i + 1 >= argc) {
+                return false;
+            }
+            out = argv[++i];
+            return true;
+        };
+        std::string_view v;
+        if (a == "--help" || a == "-h") {
+            message = helpText(self, programs);
+            return ParseResult::Help;
+        } else if (a == "--window") {
+            o.frontEnd = Options::FrontEnd::Window;
+        } else if (a == "--terminal") {
+            o.frontEnd = Options::FrontEnd::Terminal;
+        } else if (a == "--record") {
+            if (!value(v) || v.empty()) {
+                return error("--record needs a directory");
+            }
+            o.frontEnd = Options::FrontEnd::Record;
+            o.outDir = v;
+        } else if (a == "--program") {
+            if (!value(v)) {
+                return error("--program needs a name");
+            }
+            bool known = false;
+            for (const std::string& p : programs) {
+                known = known || p == v;
+            }
+            if (!known) {
+                return error("no program '" + std::string(v) + "' is linked in");
+            }
+            o.program = v;
+        } else if (a == "--framing") {
+            if (!value(v) || (v != "face" && v != "drawn")) {
+                return error("--framing takes face or drawn");
+            }
+            o.framing = v == "face" ? console::Framing::Face : console::Framing::Drawn;
+        } else if (a == "--size") {
+            const std::size_t x = value(v) ? v.find('x') : std::string_view::npos;
+            if (x == std::string_view::npos || !numberOf(v.substr(0, x), o.width, 16, 16384) ||
+                !numberOf(v.substr(x + 1), o.height, 16, 16384)) {
+                return error("--size takes WIDTHxHEIGHT, for example 600x740");
+            }
+        } else if (a == "--fullscreen") {
+            o.fullscreen = true;
+        } else if (a == "--persistence") {
+            if (!value(v) || !numberOf(v, o.persistenceMs, 0.0, 10000.0)) {
+                return error("--persistence takes milliseconds from 0 to 10000");
+            }
+        } else if (a == "--glow") {
+            if (!value(v) || !numberOf(v, o.glow, 0.0, 2.0)) {
+                return error("--glow takes a number from 0 to 2");
+            }
+        } else if (a == "--no-sound") {
+            o.sound = false;
+        } else if (a == "--key-hold") {
+            if (!value(v) || !numberOf(v, o.keyHoldMs, 10, 5000)) {
+                return error("--key-hold takes milliseconds from 10 to 5000");
+            }
+        } else if (a == "--seconds") {
+            if (!value(v) || !numberOf(v, o.seconds, 0.0, 86400.0)) {
+                return error("--seconds takes a number of seconds up to 86400");
+            }
+        } else if (a == "--input") {
+            if (!value(v) || v.empty()) {
+                return error("--input needs a file");
+            }
+            o.inputScript = v;
+        } else if (a == "--every") {
+            if (!value(v) || !numberOf(v, o.every, 0, 1000000)) {
+                return error("--every takes a whole number, 0 for no snapshots");
+            }
+        } else if (a == "--png-width") {
+            if (!value(v) || !numberOf(v, o.pngWidth, 16, 8192)) {
+                return error("--png-width takes pixels from 16 to 8192");
+            }
+        } else if (a == "--stats") {
+            o.stats = true;
+        } else {
+            return error("unknown option '" + std::string(a) + "'");
+        }
+    }
+    if (o.program.empty() && !programs.empty()) {
+        o.program = programs.front();
+    }
+    if (o.frontEnd != Options::FrontEnd::Record && (!o.inputScript.empty())) {
+        return error("--input is for the recorder (--record DIR)");
+    }
+    return ParseResult::Run;
+}
+
+}  // namespace quastron::play

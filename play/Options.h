@@ -1,0 +1,44 @@
+// The launcher's command line: the emulated console's own options. The program it runs
+// still takes no arguments and reads no environment.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "console/TubeImage.h"
+
+namespace quastron::play {
+
+struct Options {
+    enum class FrontEnd { Auto, Window, Terminal, Record };
+    FrontEnd frontEnd = FrontEnd::Auto;
+    std::string program;  // empty: the first one linked in (the game when present)
+    console::Framing framing = console::Framing::Drawn;
+    bool stats = false;
+    // Window.
+    int width = 0;  // 0: a size that fits the display
+    int height = 0;
+    bool fullscreen = false;
+    double persistenceMs = 35.0;  // the phosphor's decay time
+    double glow = 0.6;            // share of light spread around the lines
+    bool sound = true;
+    // Terminal.
+    int keyHoldMs = 250;  // terminals send no key releases: a key counts as held this long
+    // Recorder.
+    std::string outDir;
+    double seconds = 5.0;     // console time
+    std::string inputScript;  // file
+    int every = 1;            // a PNG of every Nth refresh; 0 for none
+    int pngWidth = 600;
+};
+
+enum class ParseResult { Run, Help, Error };
+
+// Parses argv; on Help, `message` holds the help text, on Error the reason.
+ParseResult parseOptions(int argc, const char* const* argv, const std::vector<std::string>& programs,
+                         Options& options, std::string& message);
+
+std::string helpText(const std::string& self, const std::vector<std::string>& programs);
+
+}  // namespace quastron::play

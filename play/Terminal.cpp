@@ -1,0 +1,217 @@
+#include "play/Terminal.h"
+
+#include <poll.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "play/Braille.h"
+
+namespace quastron::play {
+
+namespace {
+
+constexpr char kEscape = '\x1b';
+constexpr char kCtrlC = '\x03';  // seen only if the terminal does not turn it into SIGINT
+
+// Alternate screen and hidden cursor on entry; attributes, cursor and the normal screen
+// back on exit.
+constexpr char kEnter[] = "\x1b[?1049h\x1b[?25l\x1b[2J";
+constexpr char kLeave[] = "\x1b[0m\x1b[?25h\x1b[?1049l";
+
+struct termios savedModes;
+std::atomic<bool> terminalEntered{false};
+
+void writeAll(const char* data, std::size_t size) {
+    while (size > 0) {
+        const ssize_t n = ::write(STDOUT_FILENO, data, size);
+        if (n <= 0) {
+            return;
+        }
+        data += n;
+        size -= static_cast<std::size_t>(n);
+    }
+}
+
+void onEndingSignal(int sig) {
+    restoreTerminal();
+    // Die of the same signal, so the parent sees how the program ended.
+    ::signal(sig, SIG_DFL);
+    ::raise(sig);
+}
+
+constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
+
+}  // namespace
+
+std::vector<TerminalKeys::Press> TerminalKeys::feed(std::string_view bytes) {
+    pending_.append(bytes);
+    std::vector<Press> out;
+    std::size_t i = 0;
+    while (i < pending_.size()) {
+        const char c = pending_[i];
+        if (c == kEscape) {
+            // Arrow keys: ESC [ A-D, or ESC O A-D in application cursor mode.
+            if (i + 1 >= pending_.size()) {
+                break;  // the rest may follow in the next read
+            }
+            const char second = pending_[i + 1];
+            if (second == '[' || second == 'O') {
+                if (i + 2 >= pending_.size()) {
+                    break;
+                }
+                // Skip parameters (ESC [ 1 ; 5 A for modified arrows) up to the final byte.
+                std::size_t j = i + 2;
+                while (j < pending_.size() && (std::isdigit(static_cast<unsigned char>(pending_[j])) || pending_[j] == ';')) {
+                    ++j;
+                }
+                if (j >= pending_.size()) {
+                    break;
+                }
+                const char final = pending_[j];
+                const PadKey arrows[] = {PadKey::Up, PadKey::Down, PadKey::Right, PadKey::Left};
+                if (final >= 'A' && final <= 'D') {
+                    out.push_back({Action::Pad, {0, arrows[final - 'A']}});
+                }
+                i = j + 1;
+                continue;
+            }
+            ++i;  // a lone escape: nothing
+            continue;
+        }
+        if (c == 'q' || c == 'Q' || c == kCtrlC) {
+            out.push_back({Action::Quit, {}});
+        } else if (c == 'r' || c == 'R') {
+            out.push_back({Action::Reset, {}});
+        } else if (const auto b = bindingOfChar(c)) {
+            out.push_back({Action::Pad, *b});
+        }
+        ++i;
+    }
+    pending_.erase(0, i);
+    return out;
+}
+
+void KeyHolder::press(const PadKeyBinding& b, std::chrono::steady_clock::time_point at) {
+    until_[b.pad][static_cast<int>(b.key)] = at + hold_;
+}
+
+PadState KeyHolder::padsAt(std::chrono::steady_clock::time_point at) const {
+    HeldKeys held;
+    for (int pad = 0; pad < 2; ++pad) {
+        for (int k = 0; k < kPadKeys; ++k) {
+            held.held[pad][k] = at < until_[pad][k];
+        }
+    }
+    return held.pads();
+}
+
+std::string terminalFrame(const std::vector<std::string>& rows, const std::string& status, int columns) {
+    std::string out = "\x1b[H";
+    for (const std::string& r : rows) {
+        out += r;
+        out += "\r\n";
+    }
+    // The status line, cut to the width so the terminal does not scroll.
+    out += "\x1b[7m";
+    out += status.substr(0, static_cast<std::size_t>(std::max(columns, 0)));
+    out += "\x1b[0m\x1b[K";
+    return out;
+}
+
+bool enterTerminal() {
+    if (!::isatty(STDIN_FILENO) || ::tcgetattr(STDIN_FILENO, &savedModes) != 0) {
+        return false;
+    }
+    struct termios raw = savedModes;
+    raw.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO));  // ISIG stays: Ctrl-C ends the run
+    raw.c_iflag &= static_cast<tcflag_t>(~(IXON | ICRNL));
+    raw.c_cc[VMIN] = 0;
+    raw.c_cc[VTIME] = 0;
+    if (::tcsetattr(STDIN_FILENO, TCSAFLUSH, &raw) != 0) {
+        return false;
+    }
+    terminalEntered.store(true);
+    writeAll(kEnter, sizeof kEnter - 1);
+    std::atexit(restoreTerminal);
+    for (int sig : kEndingSignals) {
+        struct sigaction action {};
+        action.sa_handler = onEndingSignal;
+        sigemptyset(&action.sa_mask);
+        action.sa_flags = SA_RESETHAND;
+        ::sigaction(sig, &action, nullptr);
+    }
+    return true;
+}
+
+void restoreTerminal() {
+    if (!terminalEntered.exchange(false)) {
+        return;
+    }
+    ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &savedModes);
+    writeAll(kLeave, sizeof kLeave - 1);
+}
+
+int runTerminal(Session& session, const Options& options) {
+    if (!enterTerminal()) {
+        std::fprintf(stderr, "quastron-play: standard input is not a terminal; try --window or --record DIR\n");
+        return EXIT_FAILURE;
+    }
+    TerminalKeys keys;
+    KeyHolder holder{std::chrono::milliseconds(options.keyHoldMs)};
+    std::uint64_t seen = 0;
+    console::Refresh refresh;
+    int lastColumns = 0, lastRows = 0;
+    const std::string help = std::string(kKeyHelp) + " | Q quit";
+    for (;;) {
+        struct pollfd in {STDIN_FILENO, POLLIN, 0};
+        if (::poll(&in, 1, 10) > 0) {
+            char buffer[256];
+            const ssize_t n = ::read(STDIN_FILENO, buffer, sizeof buffer);
+            if (n > 0) {
+                const auto now = std::chrono::steady_clock::now();
+                for (const TerminalKeys::Press& p : keys.feed(std::string_view(buffer, static_cast<std::size_t>(n)))) {
+                    if (p.action == TerminalKeys::Action::Quit) {
+                        restoreTerminal();
+                        return EXIT_SUCCESS;
+                    }
+                    if (p.action == TerminalKeys::Action::Reset) {
+                        session.requestReset();
+                    } else if (p.action == TerminalKeys::Action::Pad) {
+                        holder.press(p.binding, now);
+                    }
+                }
+            }
+        }
+        session.setPads(holder.padsAt(std::chrono::steady_clock::now()));
+
+        struct winsize ws {};
+        int columns = 80, rows = 24;
+        if (::ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) == 0 && ws.ws_col > 0 && ws.ws_row > 1) {
+            columns = ws.ws_col;
+            rows = ws.ws_row;
+        }
+        const bool resized = columns != lastColumns || rows != lastRows;
+        const bool fresh = session.latest(seen, refresh, std::chrono::milliseconds(0));
+        if (fresh || resized) {
+            if (resized) {
+                writeAll("\x1b[2J", 4);
+                lastColumns = columns;
+                lastRows = rows;
+            }
+            const std::vector<std::string> picture = braillePicture(refresh, columns, rows - 1, options.framing);
+            const std::string frame = terminalFrame(picture, help, columns);
+            writeAll(frame.data(), frame.size());
+        }
+    }
+}
+
+}  // namespace quastron::play

@@ -1,0 +1,59 @@
+#include <gtest/gtest.h>
+
+#include "play/Options.h"
+
+namespace quastron::play {
+namespace {
+
+const std::vector<std::string> kPrograms = {"quastron", "demo"};
+
+ParseResult parse(std::vector<const char*> args, Options& o, std::string& message) {
+    args.insert(args.begin(), "quastron-play");
+    return parseOptions(static_cast<int>(args.size()), args.data(), kPrograms, o, message);
+}
+
+TEST(Options, RecorderAndPictureSettings) {
+    Options o;
+    std::string message;
+    ASSERT_EQ(parse({"--record", "out", "--seconds", "2.5", "--input", "moves.txt", "--every", "3", "--framing",
+                     "face", "--program", "demo", "--stats"},
+                    o, message),
+              ParseResult::Run)
+        << message;
+    EXPECT_EQ(o.frontEnd, Options::FrontEnd::Record);
+    EXPECT_EQ(o.outDir, "out");
+    EXPECT_DOUBLE_EQ(o.seconds, 2.5);
+    EXPECT_EQ(o.inputScript, "moves.txt");
+    EXPECT_EQ(o.every, 3);
+    EXPECT_EQ(o.framing, console::Framing::Face);
+    EXPECT_EQ(o.program, "demo");
+    EXPECT_TRUE(o.stats);
+
+    Options w;
+    ASSERT_EQ(parse({"--window", "--size", "500x620", "--glow", "0", "--no-sound"}, w, message), ParseResult::Run);
+    EXPECT_EQ(w.width, 500);
+    EXPECT_EQ(w.height, 620);
+    EXPECT_EQ(w.program, "quastron");  // the first linked program by default
+    EXPECT_FALSE(w.sound);
+}
+
+TEST(Options, HelpAndMistakes) {
+    Options o;
+    std::string message;
+    EXPECT_EQ(parse({"--help"}, o, message), ParseResult::Help);
+    EXPECT_NE(message.find("--record DIR"), std::string::npos);
+    EXPECT_NE(message.find("quastron demo"), std::string::npos);
+    const std::vector<std::vector<const char*>> wrong = {
+        {"--bogus"},           {"--record"},          {"--size", "600"},      {"--size", "axb"},
+        {"--program", "tetris"}, {"--seconds", "-1"}, {"--framing", "wide"}, {"--input", "x.txt"},
+        {"--every", "1.5"},    {"--glow", "3"},
+    };
+    for (const auto& args : wrong) {
+        Options fresh;
+        EXPECT_EQ(parse(args, fresh, message), ParseResult::Error) << args[0];
+        EXPECT_NE(message.find("--help"), std::string::npos);
+    }
+}
+
+}  // namespace
+}  // namespace quastron::play
