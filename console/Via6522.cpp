@@ -1,0 +1,408 @@
+#include "console/Via6522.h"
+
+#include <algorithm>
+#include <bit>
+
+namespace quastron::console {
+
+namespace {
+
+constexpr Tick kHalfCycle = kTicksPerCycle / 2;
+constexpr std::uint32_t kBitsPerByte = 8;
+constexpr std::uint64_t kCyclesPerShiftBit = 2;  // under phi2 CB1 is low one cycle, high the next
+
+constexpr Tick cycleStart(std::uint64_t cycle) { return ticksOfCycles(cycle); }
+// A flag set part-way through a cycle is seen from the next cycle on.
+constexpr Tick roundUpToCycle(Tick t) { return (t + kTicksPerCycle - 1) / kTicksPerCycle * kTicksPerCycle; }
+constexpr std::uint8_t lo(std::uint16_t v) { return static_cast<std::uint8_t>(v & 0xFF); }
+constexpr std::uint8_t hi(std::uint16_t v) { return static_cast<std::uint8_t>(v >> 8); }
+
+bool isIndependent(Via6522::Control2 c) {
+    return c == Via6522::Control2::IndependentNegative || c == Via6522::Control2::IndependentPositive;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------
+// Decoding the control registers
+
+Via6522::ShiftMode Via6522::shiftMode() const {
+    return static_cast<ShiftMode>((state_.acr & AcrShiftMask) >> 2);
+}
+
+bool Via6522::shiftOwnsCB2() const {
+    // The four shift-out modes drive CB2 with the register's output bit.
+    return static_cast<std::uint8_t>(shiftMode()) >= static_cast<std::uint8_t>(ShiftMode::OutFreeT2);
+}
+
+Via6522::Control2 Via6522::ca2Control() const { return static_cast<Control2>((state_.pcr >> 1) & 7); }
+Via6522::Control2 Via6522::cb2Control() const { return static_cast<Control2>((state_.pcr >> 5) & 7); }
+
+// ---------------------------------------------------------------------------------------
+// Pins
+
+ViaPins Via6522::outputs() const {
+    const State& s = state_;
+    ViaPins p;
+    p.ddrA = s.ddra;
+    p.portA = static_cast<std::uint8_t>(s.ora | ~s.ddra);  // undriven lines are pulled high
+    p.ddrB = s.ddrb;
+    p.portB = static_cast<std::uint8_t>(s.orb | ~s.ddrb);
+    if (s.acr & AcrT1OnPB7) {
+        // Timer 1 drives PB7 whatever DDRB says.
+        p.ddrB |= 0x80;
+        p.portB = static_cast<std::uint8_t>((p.portB & 0x7F) | (s.t1Pb7 ? 0x80 : 0));
+    }
+    auto level = [](Control2 c, bool handshakeLow, Tick pulseEndAt) {
+        switch (c) {
+        case Control2::Low: return false;
+        case Control2::High: return true;
+        case Control2::Handshake: return !handshakeLow;
+        case Control2::Pulse: return pulseEndAt == kNever;
+        default: return true;  // an input: nothing on this console drives it, so it floats high
+        }
+    };
+    p.ca2 = level(ca2Control(), s.ca2HandshakeLow, s.ca2PulseEndAt);
+    p.cb2 = shiftOwnsCB2() ? s.srOut : level(cb2Control(), s.cb2HandshakeLow, s.cb2PulseEndAt);
+    return p;
+}
+
+void Via6522::updatePins(Tick at) {
+    ViaPins p = outputs();
+    if (portAInput_) {
+        // Port A lines set as inputs carry whatever the outside drives (the sound chip's bus).
+        const std::uint8_t in = portAInput_(p, at);
+        p.portA = static_cast<std::uint8_t>((state_.ora & state_.ddra) | (in & ~state_.ddra));
+    }
+    if (p == state_.pins) return;
+    state_.pins = p;
+    for (PinListener* l : listeners_) l->pinsChanged(state_.pins, at);
+}
+
+void Via6522::addListener(PinListener* l) {
+    if (l && std::find(listeners_.begin(), listeners_.end(), l) == listeners_.end()) listeners_.push_back(l);
+}
+
+void Via6522::removeListener(PinListener* l) {
+    listeners_.erase(std::remove(listeners_.begin(), listeners_.end(), l), listeners_.end());
+}
+
+std::uint8_t Via6522::readPortB(Tick at) {
+    const State& s = state_;
+    const std::uint8_t in = portBInput_ ? portBInput_(s.pins, at) : 0xFF;
+    auto v = static_cast<std::uint8_t>((s.orb & s.ddrb) | (in & ~s.ddrb));
+    if (s.acr & AcrT1OnPB7) v = static_cast<std::uint8_t>((v & 0x7F) | (s.t1Pb7 ? 0x80 : 0));
+    return v;
+}
+
+// ---------------------------------------------------------------------------------------
+// Timers
+
+Tick Via6522::timeoutTick(std::uint64_t loadCycle, std::uint16_t count) const {
+    const std::uint32_t delay = std::max<std::uint32_t>(settings_.timerFlagDelayHalfCycles, 2);
+    return cycleStart(loadCycle) + ticksOfCycles(count) + delay * kHalfCycle;
+}
+
+std::uint16_t Via6522::timer1Counter(std::uint64_t cycle) const {
+    const State& s = state_;
+    const std::int64_t m = static_cast<std::int64_t>(cycle) - static_cast<std::int64_t>(s.t1LoadCycle + 1);
+    const std::uint32_t n = s.t1Count;
+    if (m < 0) {
+        // A free-running reload happens after the counter has shown 0 and then 0xFFFF.
+        if (s.t1Reloaded && m == -1) return 0xFFFF;
+        if (s.t1Reloaded && m == -2) return 0;
+        return s.t1Count;
+    }
+    if (s.acr & AcrT1FreeRun) {
+        const std::uint64_t r = static_cast<std::uint64_t>(m) % (n + 2);  // N .. 0, 0xFFFF, reload
+        return r <= n ? static_cast<std::uint16_t>(n - r) : 0xFFFF;
+    }
+    // One-shot: after the time-out the counter keeps counting down through 0xFFFF.
+    return static_cast<std::uint16_t>(n - static_cast<std::uint64_t>(m));
+}
+
+std::uint16_t Via6522::timer2Counter(std::uint64_t cycle) const {
+    const State& s = state_;
+    if (s.acr & AcrT2CountPulses) return s.t2Count;  // held: PB6 never pulses on this console
+    const std::int64_t m = static_cast<std::int64_t>(cycle) - static_cast<std::int64_t>(s.t2LoadCycle + 1);
+    if (m < 0) return s.t2Count;
+    return static_cast<std::uint16_t>(s.t2Count - static_cast<std::uint64_t>(m));
+}
+
+void Via6522::loadTimer1(std::uint64_t cycle) {
+    State& s = state_;
+    s.t1Count = s.t1Latch;
+    s.t1LoadCycle = cycle;
+    s.t1Reloaded = false;
+    s.t1Pb7 = false;
+    s.t1PinAt = timeoutTick(cycle, s.t1Count);
+    s.t1FlagAt = roundUpToCycle(s.t1PinAt);
+    s.ifr &= ~IrqT1;
+}
+
+void Via6522::loadTimer2(std::uint64_t cycle) {
+    State& s = state_;
+    s.t2LoadCycle = cycle;
+    s.t2Armed = true;
+    s.t2FlagAt = (s.acr & AcrT2CountPulses) ? kNever : roundUpToCycle(timeoutTick(cycle, s.t2Count));
+    s.ifr &= ~IrqT2;
+}
+
+// ---------------------------------------------------------------------------------------
+// Shift register
+
+void Via6522::startShift(std::uint64_t cycle) {
+    State& s = state_;
+    const std::uint64_t first = cycle + std::max<std::uint32_t>(settings_.shiftStartDelay, 1);
+    s.srShifted = 0;
+    s.srNextBitAt = cycleStart(first);
+    s.srFlagAt = cycleStart(first + kCyclesPerShiftBit * kBitsPerByte);
+}
+
+void Via6522::stopShift() {
+    State& s = state_;
+    s.srLoaded = std::rotl(s.srLoaded, s.srShifted);
+    s.srShifted = 0;
+    s.srNextBitAt = kNever;
+    s.srFlagAt = kNever;
+}
+
+// ---------------------------------------------------------------------------------------
+// Time
+
+Tick Via6522::nextEventAt() const {
+    const State& s = state_;
+    return std::min({s.t1PinAt, s.t1FlagAt, s.t2FlagAt, s.srNextBitAt, s.srFlagAt, s.ca2PulseEndAt,
+                     s.cb2PulseEndAt});
+}
+
+void Via6522::processEventsAt(Tick at) {
+    State& s = state_;
+    if (s.t1PinAt == at) {
+        if (s.acr & AcrT1FreeRun) {
+            // PB7 toggles and the counter reloads from the latches after showing 0xFFFF.
+            s.t1Pb7 = !s.t1Pb7;
+            s.t1LoadCycle += static_cast<std::uint64_t>(s.t1Count) + 2;
+            s.t1Count = s.t1Latch;
+            s.t1Reloaded = true;
+            s.t1PinAt = timeoutTick(s.t1LoadCycle, s.t1Count);
+        } else {
+            s.t1Pb7 = true;
+            s.t1PinAt = kNever;
+        }
+    }
+    if (s.t1FlagAt == at) {
+        s.ifr |= IrqT1;
+        s.t1FlagAt = s.t1PinAt == kNever ? kNever : roundUpToCycle(s.t1PinAt);
+    }
+    if (s.t2FlagAt == at) {
+        s.ifr |= IrqT2;
+        s.t2Armed = false;
+        s.t2FlagAt = kNever;
+    }
+    if (s.srNextBitAt == at) {
+        // Most significant bit first; what leaves bit 7 comes back in at bit 0.
+        s.srOut = (std::rotl(s.srLoaded, s.srShifted) & 0x80) != 0;
+        ++s.srShifted;
+        if (s.srShifted == kBitsPerByte) {
+            s.srShifted = 0;  // eight shifts bring the byte round to where it was
+            s.srNextBitAt = kNever;
+        } else {
+            s.srNextBitAt += ticksOfCycles(kCyclesPerShiftBit);
+        }
+    }
+    if (s.srFlagAt == at) {
+        s.ifr |= IrqSR;
+        s.srFlagAt = kNever;
+    }
+    if (s.ca2PulseEndAt == at) s.ca2PulseEndAt = kNever;
+    if (s.cb2PulseEndAt == at) s.cb2PulseEndAt = kNever;
+    updatePins(at);
+}
+
+void Via6522::advanceTo(Tick at) {
+    for (Tick e = nextEventAt(); e <= at; e = nextEventAt()) processEventsAt(e);
+    state_.now = std::max(state_.now, at);
+}
+
+bool Via6522::irqActive() const { return (state_.ifr & state_.ier & 0x7F) != 0; }
+
+// ---------------------------------------------------------------------------------------
+// Power-up and reset
+
+void Via6522::powerUp(Tick at) {
+    const ViaPins before = state_.pins;
+    state_ = State{};
+    state_.now = at;
+    state_.pins = before;
+    updatePins(at);
+}
+
+void Via6522::reset(Tick at) {
+    advanceTo(at);
+    State& s = state_;
+    stopShift();
+    s.orb = s.ora = s.ddrb = s.ddra = 0;
+    s.acr = s.pcr = s.ifr = s.ier = 0;
+    s.t1PinAt = s.t1FlagAt = kNever;
+    s.t1Pb7 = true;
+    s.t2Armed = false;
+    s.t2FlagAt = kNever;
+    s.ca2HandshakeLow = s.cb2HandshakeLow = false;
+    s.ca2PulseEndAt = s.cb2PulseEndAt = kNever;
+    s.now = at;
+    updatePins(at);
+}
+
+// ---------------------------------------------------------------------------------------
+// Bus accesses
+
+void Via6522::portAAccessed(Tick at) {
+    // An access of ORA (not of ORA_NH) clears the CA1 flag, the CA2 flag unless CA2 is an
+    // independent input, and starts the CA2 handshake or pulse.
+    State& s = state_;
+    s.ifr &= ~IrqCA1;
+    if (!isIndependent(ca2Control())) s.ifr &= ~IrqCA2;
+    if (ca2Control() == Control2::Handshake) s.ca2HandshakeLow = true;
+    // The pulse lasts through the cycle after the access.
+    if (ca2Control() == Control2::Pulse) s.ca2PulseEndAt = cycleStart(cyclesOf(at) + 2);
+}
+
+void Via6522::portBWritten(Tick at) {
+    State& s = state_;
+    if (cb2Control() == Control2::Handshake) s.cb2HandshakeLow = true;
+    if (cb2Control() == Control2::Pulse) s.cb2PulseEndAt = cycleStart(cyclesOf(at) + 2);
+}
+
+std::uint8_t Via6522::read(std::uint8_t reg, Tick at) {
+    advanceTo(at);
+    State& s = state_;
+    const std::uint64_t cycle = cyclesOf(at);
+    std::uint8_t v = 0;
+    switch (static_cast<Reg>(reg & 15)) {
+    case ORB:
+        v = readPortB(at);
+        s.ifr &= ~IrqCB1;
+        if (!isIndependent(cb2Control())) s.ifr &= ~IrqCB2;
+        break;
+    case ORA:
+        updatePins(at);  // sample the outside now
+        v = s.pins.portA;
+        portAAccessed(at);
+        break;
+    case ORA_NH:
+        updatePins(at);
+        v = s.pins.portA;
+        break;
+    case DDRB: v = s.ddrb; break;
+    case DDRA: v = s.ddra; break;
+    case T1CL:
+        v = lo(timer1Counter(cycle));
+        s.ifr &= ~IrqT1;
+        break;
+    case T1CH: v = hi(timer1Counter(cycle)); break;
+    case T1LL: v = lo(s.t1Latch); break;
+    case T1LH: v = hi(s.t1Latch); break;
+    case T2CL:
+        v = lo(timer2Counter(cycle));
+        s.ifr &= ~IrqT2;
+        break;
+    case T2CH: v = hi(timer2Counter(cycle)); break;
+    case SR:
+        v = std::rotl(s.srLoaded, s.srShifted);
+        s.ifr &= ~IrqSR;
+        if (shiftMode() == ShiftMode::OutUnderPhi2) {
+            // A read starts another eight shifts of what the register holds.
+            s.srLoaded = v;
+            startShift(cycle);
+        }
+        break;
+    case ACR: v = s.acr; break;
+    case PCR: v = s.pcr; break;
+    case IFR: v = static_cast<std::uint8_t>(s.ifr | (irqActive() ? IrqAny : 0)); break;
+    case IER: v = static_cast<std::uint8_t>(s.ier | IrqAny); break;
+    }
+    updatePins(at);
+    return v;
+}
+
+void Via6522::writeAcr(std::uint8_t value, Tick at) {
+    State& s = state_;
+    const bool ownedCB2 = shiftOwnsCB2();
+    const bool wasShifting = shiftMode() == ShiftMode::OutUnderPhi2;
+    const bool wasCounting = (s.acr & AcrT2CountPulses) != 0;
+    const std::uint64_t cycle = cyclesOf(at);
+    const std::uint16_t t2Now = timer2Counter(cycle);
+    s.acr = value;
+    // Taking CB2 over, the shift register holds the line where it was until its first bit.
+    if (!ownedCB2 && shiftOwnsCB2()) s.srOut = s.pins.cb2;
+    if (wasShifting && shiftMode() != ShiftMode::OutUnderPhi2) stopShift();
+    const bool counting = (s.acr & AcrT2CountPulses) != 0;
+    if (counting != wasCounting) {
+        // Timer 2 stops at its present count (pulse counting) or resumes from it.
+        s.t2Count = t2Now;
+        s.t2LoadCycle = cycle > 0 ? cycle - 1 : 0;
+        s.t2FlagAt = (!counting && s.t2Armed) ? roundUpToCycle(timeoutTick(s.t2LoadCycle, s.t2Count)) : kNever;
+        if (s.t2FlagAt != kNever && s.t2FlagAt <= at) s.t2FlagAt = roundUpToCycle(at + 1);
+    }
+}
+
+void Via6522::write(std::uint8_t reg, std::uint8_t value, Tick at) {
+    advanceTo(at);
+    State& s = state_;
+    const std::uint64_t cycle = cyclesOf(at);
+    bool refresh = false;
+    switch (static_cast<Reg>(reg & 15)) {
+    case ORB:
+        s.orb = value;
+        s.ifr &= ~IrqCB1;
+        if (!isIndependent(cb2Control())) s.ifr &= ~IrqCB2;
+        portBWritten(at);
+        break;
+    case ORA:
+        s.ora = value;
+        portAAccessed(at);
+        break;
+    case ORA_NH: s.ora = value; break;
+    case DDRB: s.ddrb = value; break;
+    case DDRA: s.ddra = value; break;
+    case T1CL:
+    case T1LL: s.t1Latch = static_cast<std::uint16_t>((s.t1Latch & 0xFF00) | value); break;
+    case T1LH:
+        s.t1Latch = static_cast<std::uint16_t>((s.t1Latch & 0x00FF) | (value << 8));
+        if (settings_.t1LatchHighWriteClearsFlag) s.ifr &= ~IrqT1;
+        break;
+    case T1CH:
+        s.t1Latch = static_cast<std::uint16_t>((s.t1Latch & 0x00FF) | (value << 8));
+        loadTimer1(cycle);
+        break;
+    case T2CL: s.t2LatchLow = value; break;
+    case T2CH:
+        s.t2Count = static_cast<std::uint16_t>((value << 8) | s.t2LatchLow);
+        loadTimer2(cycle);
+        refresh = true;
+        break;
+    case SR:
+        s.srLoaded = value;
+        s.srShifted = 0;
+        s.srNextBitAt = s.srFlagAt = kNever;
+        s.ifr &= ~IrqSR;
+        if (shiftMode() == ShiftMode::OutUnderPhi2) startShift(cycle);
+        break;
+    case ACR: writeAcr(value, at); break;
+    case PCR:
+        s.pcr = value;
+        s.ca2HandshakeLow = s.cb2HandshakeLow = false;
+        break;
+    case IFR: s.ifr &= static_cast<std::uint8_t>(~(value & 0x7F)); break;
+    case IER:
+        if (value & IrqAny) s.ier |= value & 0x7F;
+        else s.ier &= static_cast<std::uint8_t>(~(value & 0x7F));
+        break;
+    }
+    updatePins(at);
+    if (refresh)
+        for (PinListener* l : listeners_) l->refreshStarted(at);
+}
+
+}  // namespace quastron::console

@@ -1,0 +1,195 @@
+// The 6522 Versatile Interface Adapter: the console's one link to the outside.
+//
+// Sixteen registers on the bus side; ports A and B, CA2 and CB2 on the pin side. The chip
+// knows nothing of what hangs on its pins: the beam, the sound chip and the comparator
+// listen to the outputs (PinListener) and drive the inputs (InputSource).
+//
+// Time. The chip runs on its phi2 clock, one VIA cycle = kTicksPerCycle ticks. An access
+// at tick t belongs to the cycle t lies in (cyclesOf(t)); its effect on the pins is seen
+// at t itself, and a timer or shift register it starts counts on the phi2 grid from the
+// start of that cycle. Everything the chip does on its own (a timer running out, the shift
+// register clocking a bit) happens at a tick derived from the cycle it was started in, so
+// nothing is stepped cycle by cycle: counters are computed from the time since they were
+// loaded, and advanceTo() fires each pin change at its own tick, in order. An interrupt
+// flag set part-way through a cycle is seen by the accesses of the cycles after it.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <limits>
+#include <vector>
+
+#include "console/Time.h"
+#include "console/ViaPins.h"
+
+namespace quastron::console {
+
+class Via6522 {
+public:
+    enum Reg : std::uint8_t { ORB, ORA, DDRB, DDRA, T1CL, T1CH, T1LL, T1LH, T2CL, T2CH, SR, ACR, PCR, IFR, IER, ORA_NH };
+
+    // Interrupt flag and enable bits (IFR, IER).
+    enum Irq : std::uint8_t {
+        IrqCA2 = 0x01,
+        IrqCA1 = 0x02,
+        IrqSR = 0x04,
+        IrqCB2 = 0x08,
+        IrqCB1 = 0x10,
+        IrqT2 = 0x20,
+        IrqT1 = 0x40,
+        IrqAny = 0x80,  // IFR: set while any enabled flag is set; IER: set/clear selector
+    };
+
+    // Auxiliary control register fields.
+    enum AcrBits : std::uint8_t {
+        AcrPALatch = 0x01,
+        AcrPBLatch = 0x02,
+        AcrShiftMask = 0x1C,
+        AcrT2CountPulses = 0x20,  // timer 2 counts PB6 pulses instead of phi2
+        AcrT1FreeRun = 0x40,      // timer 1 reloads from its latches at every time-out
+        AcrT1OnPB7 = 0x80,        // timer 1 drives PB7
+    };
+    // Shift register modes (ACR bits 4-2).
+    enum class ShiftMode : std::uint8_t {
+        Disabled = 0,
+        InUnderT2 = 1,
+        InUnderPhi2 = 2,
+        InUnderCB1 = 3,
+        OutFreeT2 = 4,
+        OutUnderT2 = 5,
+        OutUnderPhi2 = 6,
+        OutUnderCB1 = 7,
+    };
+    // Peripheral control register: CA2 control is bits 3-1, CB2 control bits 7-5.
+    enum class Control2 : std::uint8_t {
+        InputNegative = 0,
+        IndependentNegative = 1,
+        InputPositive = 2,
+        IndependentPositive = 3,
+        Handshake = 4,  // low after an access of the port's register, high on the CA1/CB1 edge
+        Pulse = 5,      // low for one cycle after an access of the port's register
+        Low = 6,        // manual output
+        High = 7,
+    };
+
+    // Where the sources describing this chip disagree, the choice is a setting.
+    struct Settings {
+        // When a timer's interrupt flag (and PB7, for timer 1) changes after the write that
+        // loaded N, in half cycles beyond N: 3 is the datasheet's N + 1.5, 2 gives N + 1 and
+        // 6 gives N + 3 as other sources measure. At least 2.
+        std::uint32_t timerFlagDelayHalfCycles = 3;
+        // Cycles from the write (or read) of SR to the first bit on CB2 in shift-out modes.
+        // The chip starts shifting a few cycles after the access; at least 1.
+        std::uint32_t shiftStartDelay = 2;
+        // Some datasheets list the T1 interrupt flag as cleared by writing the high latch
+        // (T1LH) too; the IFR table clears it only on a read of T1CL or a write of T1CH.
+        bool t1LatchHighWriteClearsFlag = false;
+        bool operator==(const Settings&) const = default;
+    };
+
+    static constexpr Tick kNever = std::numeric_limits<Tick>::max();
+
+    // Everything the chip holds: reset, snapshot and compare are a copy and an ==.
+    struct State {
+        Tick now = 0;  // the tick the state is valid at (the last advance or access)
+        // Ports.
+        std::uint8_t orb = 0;
+        std::uint8_t ora = 0;
+        std::uint8_t ddrb = 0;
+        std::uint8_t ddra = 0;
+        // Control.
+        std::uint8_t acr = 0;
+        std::uint8_t pcr = 0;
+        std::uint8_t ifr = 0;  // bits 0-6; bit 7 is computed
+        std::uint8_t ier = 0;  // bits 0-6
+        // Timer 1: latches, and the counter as loaded: it reads t1Count in cycle
+        // t1LoadCycle + 1 and one less every cycle after.
+        std::uint16_t t1Latch = 0;
+        std::uint16_t t1Count = 0;
+        std::uint64_t t1LoadCycle = 0;
+        bool t1Reloaded = false;  // the load was a free-running reload, not a write of T1CH
+        bool t1Pb7 = true;        // timer 1's PB7 output
+        Tick t1PinAt = kNever;    // next time-out as seen on PB7
+        Tick t1FlagAt = kNever;   // next time-out as seen in IFR
+        // Timer 2: low latch and the counter as loaded (same scheme as timer 1).
+        std::uint8_t t2LatchLow = 0;
+        std::uint16_t t2Count = 0;
+        std::uint64_t t2LoadCycle = 0;
+        bool t2Armed = false;     // the one interrupt of this load is still to come
+        Tick t2FlagAt = kNever;
+        // Shift register: the byte as last loaded, how many of its bits have been shifted
+        // out since, when the next bit (and the flag after the eighth) falls due.
+        std::uint8_t srLoaded = 0;
+        std::uint8_t srShifted = 0;
+        bool srOut = true;        // the shift register's output bit, on CB2 while it owns CB2
+        Tick srNextBitAt = kNever;
+        Tick srFlagAt = kNever;
+        // CA2/CB2 handshake and pulse outputs.
+        bool ca2HandshakeLow = false;
+        bool cb2HandshakeLow = false;
+        Tick ca2PulseEndAt = kNever;
+        Tick cb2PulseEndAt = kNever;
+        // The output pins as last told to the listeners.
+        ViaPins pins{};
+        bool operator==(const State&) const = default;
+    };
+
+    // Both sources get the VIA's outputs (undriven lines read high) and the tick of the
+    // access; they return the levels the outside drives on the port's lines (0xFF: none).
+    using InputSource = std::function<std::uint8_t(const ViaPins& outputs, Tick at)>;
+
+    Via6522() = default;
+    explicit Via6522(const Settings& settings) : settings_(settings) {}
+
+    void configure(const Settings& settings) { settings_ = settings; }
+    const Settings& settings() const { return settings_; }
+
+    // Power-up: every register, latch and counter at 0, every line an input, at tick `at`.
+    void powerUp(Tick at);
+    // The RES line: registers cleared as the real chip does (ports, DDRs, ACR, PCR, IFR,
+    // IER); the timers' counters and latches and the shift register keep their contents,
+    // but neither timer nor the shift register interrupts until started again.
+    void reset(Tick at);
+    std::uint8_t read(std::uint8_t reg, Tick at);  // one bus read of register reg & 15 at tick at
+    void write(std::uint8_t reg, std::uint8_t value, Tick at);
+    void advanceTo(Tick at);  // timers and shift register up to at, pin changes fired in order
+    bool irqActive() const;   // IRQ line asserted (IFR bit 7), as of the last advanceTo
+    Tick nextEventAt() const; // next internal change (timer out, SR bit), or kNever
+    const ViaPins& pins() const { return state_.pins; }
+    const State& state() const { return state_; }
+    void addListener(PinListener* l);
+    void removeListener(PinListener* l);
+    void setPortAInput(InputSource s) { portAInput_ = std::move(s); }
+    void setPortBInput(InputSource s) { portBInput_ = std::move(s); }
+
+    // The timers' counters as a read in cycle `cycle` would see them (no side effects).
+    std::uint16_t timer1Counter(std::uint64_t cycle) const;
+    std::uint16_t timer2Counter(std::uint64_t cycle) const;
+
+private:
+    ShiftMode shiftMode() const;
+    bool shiftOwnsCB2() const;
+    Control2 ca2Control() const;
+    Control2 cb2Control() const;
+    ViaPins outputs() const;
+    void updatePins(Tick at);
+    void processEventsAt(Tick at);
+    Tick timeoutTick(std::uint64_t loadCycle, std::uint16_t count) const;
+    void loadTimer1(std::uint64_t cycle);
+    void loadTimer2(std::uint64_t cycle);
+    void startShift(std::uint64_t cycle);
+    void stopShift();
+    void writeAcr(std::uint8_t value, Tick at);
+    void portAAccessed(Tick at);
+    void portBWritten(Tick at);
+    std::uint8_t readPortB(Tick at);
+
+    Settings settings_{};
+    State state_{};
+    std::vector<PinListener*> listeners_;
+    InputSource portAInput_;
+    InputSource portBInput_;
+};
+
+}  // namespace quastron::console
