@@ -6,7 +6,8 @@
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 root=${1:-$top/build-arm}
-jobs=$(nproc)
+# QUASTRON_JOBS caps the parallel build and test jobs on a shared machine.
+jobs=${QUASTRON_JOBS:-$(nproc)}
 "$top/scripts/setup-cross.sh" "$root/sysroots"
 
 echo "== emulated platform, armel, tests under qemu-arm"

@@ -6,7 +6,8 @@ top=$(cd "$(dirname "$0")/.." && pwd)
 "$top/scripts/setup-debian.sh"
 build=${1:-$top/build}
 shift || true
-jobs=$(nproc)
+# QUASTRON_JOBS caps the parallel build and test jobs on a shared machine.
+jobs=${QUASTRON_JOBS:-$(nproc)}
 cmake -S "$top" -B "$build" -DQUASTRON_PLATFORM=emulated "$@"
 cmake --build "$build" -j "$jobs"
 ctest --test-dir "$build" --output-on-failure -j "$jobs" --timeout 600

@@ -12,3 +12,6 @@ set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 # Test programs run under user-mode emulation, with the target's loader and libraries.
 set(CMAKE_CROSSCOMPILING_EMULATOR qemu-arm;-L;/usr/${QUASTRON_CROSS_TRIPLET})
+# GCC notes that the passing of some std::vector iterators changed in GCC 7.1; everything here is
+# built by one compiler, so the note only buries real warnings.
+string(APPEND CMAKE_CXX_FLAGS_INIT " -Wno-psabi")
