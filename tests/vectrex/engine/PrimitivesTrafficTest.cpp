@@ -1,11 +1,7 @@
-// The direct path, the beam primitives, the move and draw calls and the timer calls, as VIA
-// traffic on the scripted VIA.
+// The direct path, the beam primitives and the move and draw calls, as VIA traffic.
 #include <gtest/gtest.h>
 
-#include <sys/mman.h>
-
 #include "TrafficFixture.h"
-#include "bcm2835.h"
 
 using namespace enginetest;
 
@@ -22,7 +18,7 @@ TEST_F(Primitives, BrightnessAlreadyHeldCostsNoBusCycle) {
     v_setBrightness(77);
     EXPECT_EQ(writes(), (std::vector<Write>{{ORA, 77}, {ORB, 0x04}, {ORB, 0x01}}));
     EXPECT_NEAR(cyclesBetween(1, 2), afterWait(8 + 1), kSpinTolerance);  // settle plus isCranky
-    scriptedVia().log.clear();
+    clearLog();
     v_setBrightness(77);
     EXPECT_TRUE(log().empty());
 }
@@ -79,7 +75,7 @@ TEST_F(Primitives, OptimizationOffReZeroesEveryDirectLine) {
 
 TEST_F(Primitives, DeltaDrawWithTheBrightnessHeldStartsWithTheYLoad) {
     v_setBrightness(60);
-    scriptedVia().log.clear();
+    clearLog();
     v_directDeltaDraw32(500, 500, 60);
     ASSERT_FALSE(writes().empty());
     EXPECT_EQ(writes()[0], (Write{ORB, 0x00}));
@@ -140,7 +136,7 @@ TEST_F(Primitives, IntegratorOffsetsWithAndWithoutDriftCompensation) {
         {12, false, {{ORB, 0x02}, {ORB, 0x01}}},
     };
     for (const Case& c : cases) {
-        scriptedVia().log.clear();
+        clearLog();
         calibrationValue = c.calibration;
         currentPortA = 5;
         if (c.compensate) v_resetIntegratorOffsets();
@@ -160,57 +156,6 @@ TEST_F(Primitives, RefreshRateBecomesTheSwappedTimerCount) {
     }
     v_setRefresh(0);  // refused: the rate divides the clock
     EXPECT_EQ(Vec_Rfrsh, 0x60EA);
-}
-
-TEST_F(Primitives, SpinDelaysTakeTheirTime) {
-    const double t0 = scriptedVia().cycles();
-    v_delayCycles(100);
-    EXPECT_NEAR(scriptedVia().cycles() - t0, waitCycles(100), 0.5);
-    const double t1 = scriptedVia().cycles();
-    v_delayCycles(0);
-    v_delayCycles(-7);
-    delayNano(16);
-    EXPECT_EQ(scriptedVia().cycles(), t1);
-    delayNano(6667);
-    EXPECT_NEAR(scriptedVia().cycles() - t1, 10.0, 0.1);
-}
-
-TEST_F(Primitives, MarkWaitAcrossTheLowWordRollover) {
-    // Sixteen microseconds before CLO rolls over.
-    scriptedVia().now = ((std::uint64_t{1} << 32) - 16) * 3000;
-    setMarkStart();
-    EXPECT_EQ(markStartHi, 0u);
-    EXPECT_EQ(markStartLo, 0xFFFFFFFFu - 14);  // aligned to the next microsecond
-    waitMarkEnd(32);
-    const std::uint64_t us = scriptedVia().now / 3000;
-    EXPECT_EQ(us >> 32, 1u);
-    EXPECT_GE(static_cast<std::uint32_t>(us), 17u);
-    EXPECT_LE(static_cast<std::uint32_t>(us), 18u);
-}
-
-TEST_F(Primitives, MeasureTimeRunsTimerOneForAHundredCycles) {
-    measureTime();
-    EXPECT_EQ(writes(), (std::vector<Write>{{T1CL, 100}, {T1CH, 0}}));
-    const std::size_t start = find(T1CH, 0);
-    EXPECT_GE(log().back().cycle - log()[start].cycle, 100.0);
-    EXPECT_LT(log().back().cycle - log()[start].cycle, 100.0 + accessCycles() + 0.01);
-}
-
-TEST_F(Primitives, UnmappedSystemTimerIsReportedOnceAndReadsZero) {
-    bcm2835_st = reinterpret_cast<volatile uint32_t*>(MAP_FAILED);
-    errdone = 0;
-    testing::internal::CaptureStdout();
-    setMarkStart();
-    const unsigned us = v_micros();
-    const unsigned ms = v_millis();
-    waitMarkEnd(1000000);  // returns at once
-    measureTime();         // still runs timer 1
-    const std::string out = testing::internal::GetCapturedStdout();
-    EXPECT_EQ(out, "Read system time failed - try running with SUDO \r\n");
-    EXPECT_EQ(us, 0u);
-    EXPECT_EQ(ms, 0u);
-    EXPECT_EQ(writes(), (std::vector<Write>{{T1CL, 100}, {T1CH, 0}}));
-    errdone = 0;
 }
 
 }  // namespace

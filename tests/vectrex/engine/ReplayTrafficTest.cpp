@@ -125,7 +125,7 @@ TEST_F(Replay, ReplayingTheSameListGivesTheSameTraffic) {
     v_directDraw32(100, 100, 100, 100, 127);
     buildAndReplay();
     const std::vector<Write> first = writes();
-    scriptedVia().log.clear();
+    clearLog();
     displayPipeline();
     EXPECT_EQ(writes(), first);
 }
@@ -137,7 +137,7 @@ TEST_F(Replay, BrowseModeShowsOneLineBrightAndPrintsItsLabelOnce) {
     v_directDraw32HintedDebug(1000, 0, 1000, 1000, 90, 0, "nose");
     v_directDraw32HintedDebug(1000, 1000, 0, 0, 90, 0, "tail");
     handlePipeline();
-    scriptedVia().log.clear();
+    clearLog();
     testing::internal::CaptureStdout();
     displayPipeline();
     displayPipeline();
