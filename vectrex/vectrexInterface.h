@@ -125,8 +125,9 @@ extern int pipelineCounter;      /* queued items */
 extern int pipelineFilled;       /* 1 once a frame was built from a non-empty queue */
 extern int commonHints;          /* ORed into the flags of every queued request */
 extern int myDebug;              /* 1 prints the engine's trace lines */
-extern int pipelineDropped;      /* requests refused since the last build because the queue or the
-                                    display list would overflow (counted, never printed) */
+extern int pipelineDropped;      /* lines of the frame last built that did not fit: refused when
+                                    queued (queue or display list full) or left out when built
+                                    (pieces of the pipeline window); counted, never printed */
 
 void v_directDraw32(int32_t x0, int32_t y0, int32_t x1, int32_t y1, int32_t brightness);
 void v_directDraw32Hinted(int32_t x0, int32_t y0, int32_t x1, int32_t y1, int32_t brightness,
