@@ -57,7 +57,11 @@ TEST_F(Replay, DotComesOnTwelveWaitsAfterItsMoveAndStaysFive) {
     const double rampEnd = log()[start].cycle + 5;  // the move is 5 cycles long
     const std::size_t seen = rampEndSeen(start);
     EXPECT_GE(log()[seen].cycle, rampEnd);
-    EXPECT_LT(log()[seen].cycle, rampEnd + accessCycles());  // polled, one read late at most
+    // Polled: the read before the one that saw the flag came before it was up (the 6522
+    // raises it 1.5 cycles after the count runs out; the trace counts whole cycles).
+    ASSERT_GT(seen, start + 1);
+    EXPECT_FALSE(log()[seen - 1].write);
+    EXPECT_LT(log()[seen - 1].cycle, rampEnd + 2.5);
     const std::size_t on = find(PCR, 0xEE, start);
     EXPECT_EQ(on, seen + 1);
     EXPECT_NEAR(cyclesBetween(seen, on), afterWait(12), kSpinTolerance);
