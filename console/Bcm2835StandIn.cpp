@@ -1,0 +1,154 @@
+// The stand-in bcm2835 library: the calls of the Pi's peripheral library, reaching the
+// emulated console's GPIO block and System Timer.
+//
+// The block pointers point at shadow arrays of the blocks' size, so that the program's
+// pointer arithmetic (base + byte offset / 4) is valid and each access can be told apart
+// by its word index. bcm2835_peri_read/bcm2835_peri_write and the pin calls hand every
+// access to the console, in order; the shadow word keeps the last value that went
+// through it.
+#include <bcm2835.h>
+#include <emuconsole.h>
+
+#include <array>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+
+#include "console/Console.h"
+
+using quastron::console::Console;
+using quastron::console::GpioBlock;
+using quastron::console::SystemTimer;
+using quastron::console::Tick;
+
+volatile uint32_t *bcm2835_gpio = static_cast<volatile uint32_t *>(MAP_FAILED);
+volatile uint32_t *bcm2835_st = static_cast<volatile uint32_t *>(MAP_FAILED);
+
+namespace {
+
+std::array<volatile uint32_t, GpioBlock::kWords> gpioShadow{};
+std::array<volatile uint32_t, SystemTimer::kWords> timerShadow{};
+
+enum class Block : std::uint8_t { Gpio, Timer };
+struct Target {
+    Block block;
+    unsigned word;
+};
+
+bool within(volatile uint32_t *base, std::size_t words, volatile uint32_t *p) {
+    if (base == static_cast<volatile uint32_t *>(MAP_FAILED)) return false;
+    const auto a = reinterpret_cast<std::uintptr_t>(base);
+    const auto q = reinterpret_cast<std::uintptr_t>(p);
+    return q >= a && q < a + words * sizeof(uint32_t) && (q - a) % sizeof(uint32_t) == 0;
+}
+
+// Which mapped register a pointer names. Anything else would be a wild access on a Pi
+// (a fault, or some other process's memory): stop with a clear message instead.
+Target target(volatile uint32_t *p) {
+    if (within(bcm2835_gpio, gpioShadow.size(), p))
+        return {Block::Gpio, static_cast<unsigned>(p - bcm2835_gpio)};
+    if (within(bcm2835_st, timerShadow.size(), p)) return {Block::Timer, static_cast<unsigned>(p - bcm2835_st)};
+    std::fprintf(stderr, "bcm2835 stand-in: access to %p, which is no mapped peripheral register\n",
+                 static_cast<void *>(const_cast<uint32_t *>(p)));
+    std::abort();
+}
+
+volatile uint32_t *gpioWord(unsigned word) { return bcm2835_gpio + word; }
+
+void setBits(unsigned word, uint32_t bits, bool on) {
+    volatile uint32_t *p = gpioWord(word);
+    const uint32_t value = bcm2835_peri_read(p);
+    bcm2835_peri_write(p, on ? value | bits : value & ~bits);
+}
+
+uint32_t pinBit(uint8_t pin) { return 1u << (pin % 32); }
+unsigned bankWord(unsigned word0, uint8_t pin) { return word0 + pin / 32; }
+
+}  // namespace
+
+extern "C" {
+
+int bcm2835_init(void) {
+    std::printf("bcm2835_init()\r");
+    const Console::Settings &settings = Console::instance().settings();
+    if (!settings.initSucceeds) {
+        bcm2835_gpio = static_cast<volatile uint32_t *>(MAP_FAILED);
+        bcm2835_st = static_cast<volatile uint32_t *>(MAP_FAILED);
+        std::fprintf(stderr, "bcm2835_init: the peripheral window could not be mapped\n");
+        return 0;
+    }
+    bcm2835_gpio = gpioShadow.data();
+    if (settings.systemTimerMapped) {
+        bcm2835_st = timerShadow.data();
+        std::printf("DEV: /dev/mem - opened as root\r");
+        std::printf("DEV: bcm2835_st: %u\r\n", static_cast<unsigned>(reinterpret_cast<std::uintptr_t>(bcm2835_st)));
+    } else {
+        bcm2835_st = static_cast<volatile uint32_t *>(MAP_FAILED);
+    }
+    return 1;
+}
+
+int bcm2835_close(void) {
+    bcm2835_gpio = static_cast<volatile uint32_t *>(MAP_FAILED);
+    bcm2835_st = static_cast<volatile uint32_t *>(MAP_FAILED);
+    return 1;
+}
+
+uint32_t bcm2835_peri_read(volatile uint32_t *paddr) {
+    const Target t = target(paddr);
+    Console &console = Console::instance();
+    const uint32_t value = t.block == Block::Gpio ? console.gpioRead(t.word) : console.timerRead(t.word);
+    *paddr = value;
+    return value;
+}
+
+void bcm2835_peri_write(volatile uint32_t *paddr, uint32_t value) {
+    const Target t = target(paddr);
+    Console &console = Console::instance();
+    if (t.block == Block::Gpio)
+        console.gpioWrite(t.word, value);
+    else
+        console.timerWrite(t.word, value);
+    *paddr = value;
+}
+
+void bcm2835_gpio_set(uint8_t pin) { bcm2835_peri_write(gpioWord(bankWord(GpioBlock::GPSET0, pin)), pinBit(pin)); }
+void bcm2835_gpio_clr(uint8_t pin) { bcm2835_peri_write(gpioWord(bankWord(GpioBlock::GPCLR0, pin)), pinBit(pin)); }
+
+uint8_t bcm2835_gpio_lev(uint8_t pin) {
+    return (bcm2835_peri_read(gpioWord(bankWord(GpioBlock::GPLEV0, pin))) & pinBit(pin)) ? HIGH : LOW;
+}
+
+uint8_t bcm2835_gpio_eds(uint8_t pin) {
+    return (bcm2835_peri_read(gpioWord(bankWord(GpioBlock::GPEDS0, pin))) & pinBit(pin)) ? HIGH : LOW;
+}
+
+void bcm2835_gpio_set_eds(uint8_t pin) {
+    bcm2835_peri_write(gpioWord(bankWord(GpioBlock::GPEDS0, pin)), pinBit(pin));
+}
+
+void bcm2835_gpio_ren(uint8_t pin) { setBits(bankWord(GpioBlock::GPREN0, pin), pinBit(pin), true); }
+void bcm2835_gpio_clr_ren(uint8_t pin) { setBits(bankWord(GpioBlock::GPREN0, pin), pinBit(pin), false); }
+void bcm2835_gpio_hen(uint8_t pin) { setBits(bankWord(GpioBlock::GPHEN0, pin), pinBit(pin), true); }
+void bcm2835_gpio_clr_hen(uint8_t pin) { setBits(bankWord(GpioBlock::GPHEN0, pin), pinBit(pin), false); }
+
+void bcm2835_gpio_set_pud(uint8_t pin, uint8_t pud) {
+    // The chip's sequence: the control word, a wait, the clock pulse to the pin, a wait,
+    // then both words back to 0.
+    Console &console = Console::instance();
+    bcm2835_peri_write(gpioWord(GpioBlock::GPPUD), pud);
+    console.advance(console.settings().pullSettle);
+    bcm2835_peri_write(gpioWord(bankWord(GpioBlock::GPPUDCLK0, pin)), pinBit(pin));
+    console.advance(console.settings().pullSettle);
+    bcm2835_peri_write(gpioWord(GpioBlock::GPPUD), 0);
+    bcm2835_peri_write(gpioWord(bankWord(GpioBlock::GPPUDCLK0, pin)), 0);
+}
+
+// A pass of the Pi's delay loop takes 1/0.232 ns = 125/29 ns, 375/29 ticks; rounded to
+// the nearest tick.
+void emu_spin(uint32_t passes) {
+    const Tick ticks = (static_cast<Tick>(passes) * 375 + 14) / 29;
+    Console::instance().advance(ticks);
+}
+
+}  // extern "C"

@@ -1,0 +1,42 @@
+#include "console/Clock.h"
+
+#include <algorithm>
+#include <thread>
+
+namespace quastron::console {
+
+void Clock::start(Mode mode) {
+    state_ = State{mode, 0};
+    origin_ = std::chrono::steady_clock::now();
+}
+
+Tick Clock::hostNow() const {
+    const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - origin_);
+    return static_cast<Tick>(ns.count()) * kTicksPerNs;
+}
+
+void Clock::charge(Tick cost, bool holding) {
+    if (state_.mode == Mode::Virtual) {
+        state_.now += cost;
+        return;
+    }
+    const Tick host = hostNow();
+    const Tick target = holding ? std::min(host, state_.now + cost) : host;
+    state_.now = std::max(state_.now, target);
+}
+
+void Clock::wait(Tick dt) {
+    const Tick target = state_.now + dt;
+    if (state_.mode == Mode::RealTime) {
+        // Long waits sleep most of the way; the last stretch spins, as short delays must
+        // not be rounded up to the scheduler's granularity.
+        constexpr Tick kSpinTail = 200'000 * kTicksPerNs;
+        for (Tick host = hostNow(); host < target; host = hostNow()) {
+            if (target - host > kSpinTail)
+                std::this_thread::sleep_for(std::chrono::nanoseconds((target - host - kSpinTail) / kTicksPerNs));
+        }
+    }
+    state_.now = target;
+}
+
+}  // namespace quastron::console

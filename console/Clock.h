@@ -1,0 +1,54 @@
+// The console clock: console time in ticks since power-up.
+//
+// Virtual mode (what tests use): time moves only when the program spends it. Every
+// register access of the emulated Pi charges its cost, every spin delay its length, so a
+// run is exact and does not depend on how fast the host is.
+//
+// Real-time mode (what a player uses): console time follows the host's monotonic clock.
+// While the interface board runs a bus cycle the clock moves by at most the virtual cost
+// of each access, so a host that is preempted in the middle of a handshake cannot make
+// the board finish before the program has armed the edge detect that waits for it (the
+// real Pi would not be preempted between those few instructions). Outside a cycle, and
+// at every spin delay, it catches up with the host at once.
+#pragma once
+
+#include <chrono>
+
+#include "console/Time.h"
+
+namespace quastron::console {
+
+class Clock {
+public:
+    enum class Mode : std::uint8_t { Virtual, RealTime };
+
+    struct State {
+        Mode mode = Mode::Virtual;
+        Tick now = 0;
+        bool operator==(const State&) const = default;
+    };
+
+    // Power-up: console time 0 now.
+    void start(Mode mode);
+    Mode mode() const { return state_.mode; }
+    Tick now() const { return state_.now; }
+
+    // One register access costing `cost` ticks of the emulated processor. `holding` is
+    // true while a bus cycle is in flight (see above).
+    void charge(Tick cost, bool holding);
+    // A delay of `dt` ticks: virtual time jumps, real time waits on the host clock.
+    void wait(Tick dt);
+    // Moves virtual time forward by `dt` (tests and front ends stepping the console);
+    // in real time the same as wait.
+    void advance(Tick dt) { wait(dt); }
+
+    const State& state() const { return state_; }
+
+private:
+    Tick hostNow() const;
+
+    State state_;
+    std::chrono::steady_clock::time_point origin_{};
+};
+
+}  // namespace quastron::console

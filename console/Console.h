@@ -1,0 +1,150 @@
+// The emulated console as a whole: the Pi's GPIO block and System Timer as the stand-in
+// bcm2835 library reaches them, the interface board on the cartridge port, and the
+// Vectrex behind it (its VIA, and the circuits on the VIA's pins as they join).
+//
+// Console owns every chip, wires them, keeps the clock and the settings, and records
+// traces for tests. The stand-in library drives the one global instance.
+//
+// Time: every GPIO or System Timer register access of the program is made at the current
+// tick and then charges its cost (see Settings); spin delays advance the clock by their
+// length. Before an access sees anything, every chip is brought up to the current tick,
+// with the board's steps and the VIA's internal events (timers, shift register, the IRQ
+// line) taken in time order, so an edge or a level lands on the GPIO pins at the very tick
+// it happens.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <vector>
+
+#include "console/Clock.h"
+#include "console/GpioBlock.h"
+#include "console/InterfaceBoard.h"
+#include "console/SystemTimer.h"
+#include "console/Time.h"
+#include "console/Via6522.h"
+
+namespace quastron::console {
+
+class Console final : private CartridgePort {
+public:
+    struct Settings {
+        enum class TimeMode : std::uint8_t { Virtual, RealTime } time = TimeMode::Virtual;
+        // bcm2835_init maps the System Timer (the program runs as root); if not, bcm2835_st
+        // stays MAP_FAILED as for an ordinary user.
+        bool systemTimerMapped = true;
+        // Faults of the interface board, for tests that ask for them.
+        bool boardPresent = true;
+        bool boardAnswers = true;
+        // bcm2835_init fails (no peripheral window): the program cannot reach the pins.
+        bool initSucceeds = true;
+
+        // Virtual costs of the emulated Pi (a 1 GHz ARM11 reaching its peripherals
+        // through the bus bridge, each access fenced by memory barriers as the library
+        // does). They are charged in virtual mode only.
+        Tick gpioReadCost = 75 * kTicksPerNs;    // one GPIO register read: 75 ns
+        Tick gpioWriteCost = 50 * kTicksPerNs;   // one GPIO register write: 50 ns
+        Tick timerReadCost = 75 * kTicksPerNs;   // one System Timer register read: 75 ns
+        Tick timerWriteCost = 50 * kTicksPerNs;  // one System Timer register write: 50 ns
+        // bcm2835_gpio_set_pud waits this long twice (control set-up, then the clock
+        // pulse to the pins) on top of its four register writes: the chip asks for at least
+        // 150 core cycles (600 ns at 250 MHz) each; 1 µs.
+        Tick pullSettle = 1000 * kTicksPerNs;
+        // The board's logic delay before a handshake edge (InterfaceBoard::Settings).
+        Tick handshakeDelay = 50 * kTicksPerNs;
+
+        // Tests of waits that never end: once console time reaches this tick, the next
+        // register access or delay throws Halted instead of going on for ever. 0: never.
+        Tick haltAt = 0;
+
+        bool operator==(const Settings&) const = default;
+    };
+
+    // Thrown by an access at or after Settings::haltAt.
+    struct Halted : std::runtime_error {
+        explicit Halted(Tick at);
+        Tick at;
+    };
+
+    // Traces for tests (off by default; enabling one clears it).
+    struct GpioAccess {
+        std::uint32_t wordIndex;  // register word in the GPIO block
+        std::uint32_t value;      // written, or read
+        bool write;
+        Tick at;
+        bool operator==(const GpioAccess&) const = default;
+    };
+    struct ViaAccess {
+        std::uint8_t reg;  // 0-15
+        std::uint8_t value;
+        bool write;
+        std::uint64_t cycle;  // VIA cycle of the access
+        bool operator==(const ViaAccess&) const = default;
+    };
+
+    // The one the stand-in bcm2835 library drives.
+    static Console& instance();
+
+    Console();
+    Console(const Console&) = delete;
+    Console& operator=(const Console&) = delete;
+
+    // Takes new settings and powers the console up with them.
+    void configure(const Settings& settings);
+    const Settings& settings() const { return settings_; }
+
+    // Power-up: console time 0, every chip in its power-up state, traces emptied.
+    void powerUp();
+    // The console's reset button: the VIA's RES line (every register cleared); the Pi and
+    // the board are not affected.
+    void resetButton();
+
+    Tick now() const { return clock_.now(); }
+    std::uint64_t cycle() const { return cyclesOf(now()); }
+    // Lets `dt` ticks of console time pass (a spin delay, or a test stepping the console).
+    void advance(Tick dt);
+    // Brings every chip up to the current tick, before looking at their state.
+    void sync();
+
+    Via6522& via() { return *via_; }
+    InterfaceBoard& board() { return board_; }
+    GpioBlock& gpio() { return gpio_; }
+    SystemTimer& systemTimer() { return timer_; }
+    const Clock& clock() const { return clock_; }
+
+    // The emulated Pi's register accesses, by word index in the GPIO block or the System
+    // Timer block: one access at the current tick, then its cost.
+    std::uint32_t gpioRead(unsigned word);
+    void gpioWrite(unsigned word, std::uint32_t value);
+    std::uint32_t timerRead(unsigned word);
+    void timerWrite(unsigned word, std::uint32_t value);
+
+    void traceGpio(bool on);
+    void traceVia(bool on);
+    const std::vector<GpioAccess>& gpioTrace() const { return gpioTrace_; }
+    const std::vector<ViaAccess>& viaTrace() const { return viaTrace_; }
+
+private:
+    std::optional<std::uint8_t> busCycle(const BusRequest& request, Tick at) override;
+    void checkHalt() const;
+    void runTo(Tick to);
+    void syncIrq(Tick at);
+    void charge(Tick cost);
+
+    Settings settings_;
+    Clock clock_;
+    GpioBlock gpio_;
+    SystemTimer timer_;
+    std::unique_ptr<Via6522> via_;
+    InterfaceBoard board_;
+    Tick viaAt_ = 0;  // the last tick the VIA was brought to
+
+    bool tracingGpio_ = false;
+    bool tracingVia_ = false;
+    std::vector<GpioAccess> gpioTrace_;
+    std::vector<ViaAccess> viaTrace_;
+};
+
+}  // namespace quastron::console

@@ -1,0 +1,128 @@
+#include "console/GpioBlock.h"
+
+#include <bit>
+
+namespace quastron::console {
+
+namespace {
+
+// Reset pulls of the BCM2835: pins 0-8 pulled up, 9-27 pulled down, 28-31 none.
+constexpr std::uint32_t kResetPullUp = 0x000001FFu;
+constexpr std::uint32_t kResetPullDown = 0x0FFFFE00u;
+
+constexpr std::uint32_t bit(unsigned pin) { return 1u << pin; }
+
+}  // namespace
+
+void GpioBlock::reset() {
+    state_ = State{};
+    state_.pullUp = kResetPullUp;
+    state_.pullDown = kResetPullDown;
+    state_.levels = computeLevels();
+}
+
+GpioBlock::Function GpioBlock::function(unsigned pin) const {
+    return static_cast<Function>((state_.fsel[pin / 10] >> ((pin % 10) * 3)) & 7u);
+}
+
+GpioBlock::Pull GpioBlock::pull(unsigned pin) const {
+    if (state_.pullUp & bit(pin)) return Pull::Up;
+    if (state_.pullDown & bit(pin)) return Pull::Down;
+    return Pull::Off;
+}
+
+std::uint32_t GpioBlock::outputs() const {
+    std::uint32_t mask = 0;
+    for (unsigned pin = 0; pin < kPins; ++pin)
+        if (function(pin) == Function::Output) mask |= bit(pin);
+    return mask;
+}
+
+std::uint32_t GpioBlock::computeLevels() const {
+    const std::uint32_t out = outputs();
+    const std::uint32_t external = state_.driven & ~out;
+    const std::uint32_t floating = ~out & ~state_.driven;
+    return (state_.latch & out) | (state_.drivenHigh & external) | (state_.pullUp & floating);
+}
+
+void GpioBlock::applyLevelDetect() {
+    state_.events |= (state_.levels & state_.high) | (~state_.levels & state_.low);
+}
+
+void GpioBlock::update(Tick at) {
+    const std::uint32_t before = state_.levels;
+    const std::uint32_t after = computeLevels();
+    const std::uint32_t rose = after & ~before;
+    const std::uint32_t fell = before & ~after;
+    state_.levels = after;
+    state_.events |= (rose & (state_.rising | state_.asyncRising)) | (fell & (state_.falling | state_.asyncFalling));
+    applyLevelDetect();
+    for (std::uint32_t changed = rose | fell; changed != 0; changed &= changed - 1)
+        state_.changedAt[static_cast<unsigned>(std::countr_zero(changed))] = at;
+}
+
+std::uint32_t GpioBlock::read(unsigned word) const {
+    switch (word) {
+    case GPFSEL0: case GPFSEL1: case GPFSEL2: case GPFSEL3: case GPFSEL4: case GPFSEL5:
+        return state_.fsel[word - GPFSEL0];
+    case GPLEV0: return state_.levels;
+    case GPEDS0: return state_.events;
+    case GPREN0: return state_.rising;
+    case GPFEN0: return state_.falling;
+    case GPHEN0: return state_.high;
+    case GPLEN0: return state_.low;
+    case GPAREN0: return state_.asyncRising;
+    case GPAFEN0: return state_.asyncFalling;
+    case GPPUD: return state_.pudControl;
+    default: return 0;  // write-only words, bank 1 and reserved words
+    }
+}
+
+void GpioBlock::write(unsigned word, std::uint32_t value, Tick at) {
+    switch (word) {
+    case GPFSEL0: case GPFSEL1: case GPFSEL2:
+        state_.fsel[word - GPFSEL0] = value & 0x3FFFFFFFu;
+        break;
+    case GPFSEL3:  // pins 30 and 31 of bank 0 and the first of bank 1
+        state_.fsel[3] = value & 0x3FFFFFFFu;
+        break;
+    case GPSET0: state_.latch |= value; break;
+    case GPCLR0: state_.latch &= ~value; break;
+    case GPEDS0: state_.events &= ~value; break;  // writing 1 clears the event
+    case GPREN0: state_.rising = value; break;
+    case GPFEN0: state_.falling = value; break;
+    case GPHEN0: state_.high = value; break;
+    case GPLEN0: state_.low = value; break;
+    case GPAREN0: state_.asyncRising = value; break;
+    case GPAFEN0: state_.asyncFalling = value; break;
+    case GPPUD: state_.pudControl = value & 3u; break;
+    case GPPUDCLK0: {
+        // The clocked pins take the control's pull.
+        const auto control = static_cast<Pull>(state_.pudControl);
+        state_.pullUp &= ~value;
+        state_.pullDown &= ~value;
+        if (control == Pull::Up) state_.pullUp |= value;
+        if (control == Pull::Down) state_.pullDown |= value;
+        break;
+    }
+    default: return;  // read-only words, bank 1 and reserved words
+    }
+    update(at);
+}
+
+void GpioBlock::drive(unsigned pin, bool high, Tick at) {
+    state_.driven |= bit(pin);
+    if (high)
+        state_.drivenHigh |= bit(pin);
+    else
+        state_.drivenHigh &= ~bit(pin);
+    update(at);
+}
+
+void GpioBlock::release(unsigned pin, Tick at) {
+    state_.driven &= ~bit(pin);
+    state_.drivenHigh &= ~bit(pin);
+    update(at);
+}
+
+}  // namespace quastron::console
