@@ -53,6 +53,7 @@ inline double accessCyclesMeasured = 0;
 inline void start() {
     console().configure({});
     vectrexinit(1);
+    vectrexwrite(0xD00B, 0x80);  // as the library's start-up: the shift register off
     // One register write through the GPIO handshake, in VIA cycles.
     const auto t0 = console().now();
     vectrexwrite(0xD000, 0x01);

@@ -42,6 +42,9 @@ protected:
     void SetUp() override {
         console().configure({});
         vectrexinit(1);
+        // As the library's start-up does: timer 1 drives RAMP, the shift register is off, so
+        // CB2 (the blank line) follows the PCR.
+        vectrexwrite(0xD00B, 0x80);
         resetEngine();
         // The state every frame starts in: offsets at 0, integrators held at the centre.
         v_resetIntegratorOffsets0();
@@ -279,7 +282,10 @@ TEST_F(OnTube, BadInputGivesADefinedPicture) {
     const auto segs = drawn();
     ASSERT_EQ(moving(segs).size(), 1u);
     EXPECT_NEAR(moving(segs)[0].y0, 2000, rampTolerance(131072, 2000));
-    EXPECT_EQ(dotsOf(segs).size(), 1u);
+    // Dots: the dwell at the line's end, and the dot asked for.
+    const auto dots = dotsOf(segs);
+    ASSERT_EQ(dots.size(), 2u);
+    EXPECT_POINT_NEAR(dots[1].x0, dots[1].y0, 700, 700, rampTolerance(700, 700));
 }
 
 TEST_F(OnTube, FullQueueDrawsEveryLineItKept) {
