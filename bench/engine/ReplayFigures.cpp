@@ -1,15 +1,18 @@
-// The replay's cost per frame for the reference scenes, on the scripted VIA: VIA cycles,
-// bus accesses, and the ratio of the replay's time to the sum of its ramp lengths (the
-// time the beam must travel anyway: the physical floor). Prints one block per scene.
+// The replay's cost per frame for the reference scenes on the emulated console (virtual
+// time, the console's documented costs of the Pi's register accesses): VIA cycles, VIA bus
+// accesses, GPIO register accesses, and the ratio of the replay's time to the sum of its
+// ramp lengths (the time the beam must travel anyway: the physical floor). Prints one block
+// per scene.
 #include <cstdio>
 
-#include "ScriptedVia.h"
 #include "Scenes.h"
+#include "console/Console.h"
 #include "vectrexInterface.h"
+#include "viabus/viabus.h"
 
 namespace {
 
-using enginetest::scriptedVia;
+using quastron::console::Console;
 
 void figures(const char* name, const std::vector<enginebench::Request>& scene) {
     for (const auto& r : scene) v_directDraw32(r.x0, r.y0, r.x1, r.y1, r.brightness);
@@ -23,17 +26,22 @@ void figures(const char* name, const std::vector<enginebench::Request>& scene) {
         if (list[i].type == PL_MOVE || list[i].type == PL_DRAW || list[i].type == PL_DOT) ++vectors;
         if (list[i].type == PL_DOT) ramps += list[i].scale;
     }
-    auto& via = scriptedVia();
-    via.log.clear();
-    const double start = via.cycles();
+    Console& console = Console::instance();
+    console.traceVia(true);
+    console.traceGpio(true);
+    const auto start = console.now();
     displayPipeline();
-    const double cycles = via.cycles() - start;
+    const double cycles = static_cast<double>(console.now() - start) / quastron::console::kTicksPerCycle;
     long reads = 0, writes = 0;
-    for (const auto& a : via.log) (a.write ? writes : reads) += 1;
+    for (const auto& a : console.viaTrace()) (a.write ? writes : reads) += 1;
+    const auto gpio = static_cast<long>(console.gpioTrace().size());
+    console.traceVia(false);
+    console.traceGpio(false);
     std::printf("%s: %zu requested, %d queued, %ld display elements, %ld ramps (moves, lines, dots)\n", name,
                 scene.size(), queued, elements, vectors);
-    std::printf("  replay: %.0f VIA cycles (%.2f ms of a 20 ms refresh), %ld bus accesses (%ld writes, %ld reads)\n",
-                cycles, cycles / 1500.0, reads + writes, writes, reads);
+    std::printf("  replay: %.0f VIA cycles (%.2f ms of a 20 ms refresh), %ld VIA accesses (%ld writes, %ld reads),"
+                " %ld GPIO accesses\n",
+                cycles, cycles / 1500.0, reads + writes, writes, reads, gpio);
     std::printf("  ramp lengths: %ld cycles; replay / ramps = %.2f; console ROM routines (ramp + 64 per vector): %ld cycles\n",
                 ramps, cycles / static_cast<double>(ramps), ramps + 64 * vectors);
 }
@@ -41,9 +49,16 @@ void figures(const char* name, const std::vector<enginebench::Request>& scene) {
 }  // namespace
 
 int main() {
-    enginetest::scriptedVia().reset();
-    std::printf("Scripted VIA: one bus access %.1f VIA cycles, spins at the Pi's loop speed\n",
-                static_cast<double>(enginetest::scriptedVia().accessTicks) / enginetest::ScriptedVia::kTicksPerCycle);
+    Console::instance().configure({});
+    if (vectrexinit(1) != 1) return 1;
+    vectrexwrite(0xD00B, 0x80);  // as the library's start-up: timer 1 drives RAMP, shift register off
+    const auto t0 = Console::instance().now();
+    vectrexwrite(0xD000, 0x81);
+    const auto t1 = Console::instance().now();
+    (void)vectrexread(0xD00D);
+    std::printf("Emulated console, virtual time: one VIA write %.2f VIA cycles, one read %.2f\n",
+                static_cast<double>(t1 - t0) / quastron::console::kTicksPerCycle,
+                static_cast<double>(Console::instance().now() - t1) / quastron::console::kTicksPerCycle);
     figures("busy frame", enginebench::busyFrame());
     figures("3000 scattered lines", enginebench::scattered3000());
     figures("3000 joined lines", enginebench::polyline3000());
