@@ -1,0 +1,117 @@
+#include "console/SoundOutput.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numeric>
+
+namespace quastron::console {
+
+namespace {
+
+constexpr std::uint8_t kMuxOff = 0x01;      // PB0 high: multiplexer disabled
+constexpr std::uint8_t kMuxSelect = 0x06;   // PB1-2
+constexpr std::uint8_t kMuxAudio = 0x06;    // select 3: the audio amplifier
+constexpr double kChannels = 3.0;
+constexpr double kDacFullScale = 128.0;
+constexpr double kInt16Max = 32767.0;
+
+}  // namespace
+
+SoundOutput::SoundOutput(Ay38912& chip) : SoundOutput(chip, Settings{}) {}
+
+SoundOutput::SoundOutput(Ay38912& chip, const Settings& settings) : chip_(chip) {
+    chip_.setObserver(this);
+    configure(settings);
+}
+
+SoundOutput::~SoundOutput() { chip_.setObserver(nullptr); }
+
+void SoundOutput::configure(const Settings& settings) {
+    settings_ = settings;
+    if (settings_.sampleRate == 0) settings_.sampleRate = Settings{}.sampleRate;
+    const std::uint64_t g = std::gcd<std::uint64_t, std::uint64_t>(kTicksPerSecond, settings_.sampleRate);
+    tickNum_ = kTicksPerSecond / g;
+    tickDen_ = settings_.sampleRate / g;
+    ring_.assign(std::max<std::size_t>(settings_.capacity, 1), 0);
+    powerUp(state_.renderedTo);
+}
+
+void SoundOutput::powerUp(Tick at) {
+    state_ = State{};
+    state_.renderedTo = at;
+    // Samples are counted from tick 0, so the first one may start before `at`.
+    state_.sampleIndex = (at / tickNum_) * tickDen_ + (at % tickNum_) * tickDen_ / tickNum_;
+    state_.accumulated = 0.0;
+    head_ = count_ = 0;
+}
+
+Tick SoundOutput::sampleStart(std::uint64_t k) const {
+    // k * kTicksPerSecond / sampleRate, split so that it cannot overflow.
+    return (k / tickDen_) * tickNum_ + (k % tickDen_) * tickNum_ / tickDen_;
+}
+
+double SoundOutput::levelAt(std::uint64_t chipStep) {
+    if (chipStep != state_.cachedStep) {
+        state_.cachedChip = chip_.outputAt(chipStep);
+        state_.cachedStep = chipStep;
+    }
+    return settings_.chipGain * state_.cachedChip / kChannels + settings_.dacGain * state_.dac / kDacFullScale;
+}
+
+void SoundOutput::emit(double mean) {
+    const double scaled = std::clamp(std::round(mean * kInt16Max), -kInt16Max - 1, kInt16Max);
+    const auto sample = static_cast<std::int16_t>(scaled);
+    if (count_ == ring_.size()) {
+        head_ = (head_ + 1) % ring_.size();
+        --count_;
+        ++state_.dropped;
+    }
+    ring_[(head_ + count_) % ring_.size()] = sample;
+    ++count_;
+}
+
+void SoundOutput::renderTo(Tick at) {
+    State& s = state_;
+    while (s.renderedTo < at) {
+        const Tick from = s.renderedTo;
+        const std::uint64_t step = from / Ay38912::kTicksPerToneStep;
+        const Tick stepEnd = (step + 1) * Ay38912::kTicksPerToneStep;
+        const Tick sampleEnd = sampleStart(s.sampleIndex + 1);
+        const Tick to = std::min({at, stepEnd, sampleEnd});
+        s.accumulated += levelAt(step) * static_cast<double>(to - from);
+        s.renderedTo = to;
+        if (to == sampleEnd) {
+            const Tick length = sampleEnd - sampleStart(s.sampleIndex);
+            emit(s.accumulated / static_cast<double>(length));
+            s.accumulated = 0.0;
+            ++s.sampleIndex;
+        }
+    }
+}
+
+void SoundOutput::soundChanging(Tick at) {
+    renderTo(at);
+    state_.cachedStep = UINT64_MAX;  // the chip's output from here on is new
+}
+
+void SoundOutput::pinsChanged(const ViaPins& pins, Tick at) {
+    renderTo(at);
+    const bool muxOn = !(pins.portB & kMuxOff);
+    if (muxOn && (pins.portB & kMuxSelect) == kMuxAudio) state_.dac = static_cast<std::int8_t>(pins.portA);
+}
+
+std::size_t SoundOutput::drain(std::int16_t* out, std::size_t max) {
+    const std::size_t n = std::min(max, count_);
+    for (std::size_t i = 0; i < n; ++i) out[i] = ring_[(head_ + i) % ring_.size()];
+    head_ = (head_ + n) % ring_.size();
+    count_ -= n;
+    return n;
+}
+
+std::vector<std::int16_t> SoundOutput::drainAll() {
+    std::vector<std::int16_t> out(count_);
+    drain(out.data(), out.size());
+    return out;
+}
+
+}  // namespace quastron::console
