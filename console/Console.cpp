@@ -29,6 +29,7 @@ void Console::powerUp() {
     via_ = std::make_unique<Via6522>();
     via_->powerUp(0);
     viaAt_ = 0;
+    wireSound();
     InterfaceBoard::Settings board;
     board.present = settings_.boardPresent;
     board.answers = settings_.boardAnswers;
@@ -37,6 +38,19 @@ void Console::powerUp() {
     syncIrq(0);
     gpioTrace_.clear();
     viaTrace_.clear();
+}
+
+void Console::wireSound() {
+    ay_.powerUp(0);
+    controllers_.powerUp();  // what the player holds stays held
+    sound_.powerUp(0);
+    via_->addListener(&controllers_);
+    via_->addListener(&ay_);
+    via_->addListener(&sound_);
+    // The sound chip drives port A while it is read; the comparator drives PB5.
+    via_->setPortAInput([this](const ViaPins& out, Tick at) { return ay_.busOutput(out, at); });
+    via_->setPortBInput([this](const ViaPins& out, Tick at) { return controllers_.portBLines(out, at); });
+    ay_.setIoInput([this](Tick) { return controllers_.buttonLines(); });
 }
 
 void Console::resetButton() {
@@ -55,7 +69,10 @@ void Console::advance(Tick dt) {
     runTo(now());
 }
 
-void Console::sync() { runTo(now()); }
+void Console::sync() {
+    runTo(now());
+    sound_.renderTo(now());
+}
 
 void Console::charge(Tick cost) { clock_.charge(cost, board_.busy()); }
 

@@ -19,9 +19,12 @@
 #include <stdexcept>
 #include <vector>
 
+#include "console/Ay38912.h"
 #include "console/Clock.h"
+#include "console/Controllers.h"
 #include "console/GpioBlock.h"
 #include "console/InterfaceBoard.h"
+#include "console/SoundOutput.h"
 #include "console/SystemTimer.h"
 #include "console/Time.h"
 #include "console/Via6522.h"
@@ -113,6 +116,11 @@ public:
     GpioBlock& gpio() { return gpio_; }
     SystemTimer& systemTimer() { return timer_; }
     const Clock& clock() const { return clock_; }
+    // The sound chip on port A (BC1 PB3, BDIR PB4), the two pads on its I/O port and the
+    // comparator, and the sound they make with the DAC (sync() renders it up to now).
+    Ay38912& ay() { return ay_; }
+    Controllers& controllers() { return controllers_; }
+    SoundOutput& sound() { return sound_; }
 
     // The emulated Pi's register accesses, by word index in the GPIO block or the System
     // Timer block: one access at the current tick, then its cost.
@@ -132,12 +140,16 @@ private:
     void runTo(Tick to);
     void syncIrq(Tick at);
     void charge(Tick cost);
+    void wireSound();
 
     Settings settings_;
     Clock clock_;
     GpioBlock gpio_;
     SystemTimer timer_;
     std::unique_ptr<Via6522> via_;
+    Ay38912 ay_;
+    Controllers controllers_;
+    SoundOutput sound_{ay_};
     InterfaceBoard board_;
     Tick viaAt_ = 0;  // the last tick the VIA was brought to
 
