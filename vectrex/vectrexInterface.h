@@ -236,9 +236,171 @@ void v_Draw_VLp(const int8_t *list);
  * text output, the calibration screen and the error screen.
  * ====================================================================================== */
 
+/* ---- Frame boundary ------------------------------------------------------------------------ */
+
+extern int bufferType;           /* 0 build and show once, 1 show twice, 2 rebuild only when lines
+                                    were queued, 3 no replay (0) */
+
+void v_WaitRecal(void);                 /* one frame boundary, shaped by bufferType */
+void v_WaitRecal_buffered(int build);   /* build non-zero: build a new list before showing it */
+
+/* ---- Start-up and the settings file ---------------------------------------------------------- */
+
+enum { V_SETTINGS_SIZE = 1024 };  /* the settings file `default` and its image */
+
+extern unsigned char v_settingsBlob[V_SETTINGS_SIZE];
+extern unsigned char *currentSettings;  /* v_settingsBlob once a load or save reached the image */
+extern const char *knownName;           /* the caller's own file in the settings directory; "" = none */
+extern void *knownBlob;                 /* the caller's own data block (may be null) */
+extern int32_t knownBlobSize;           /* its size in bytes; 0 = no block */
+extern int timerMark;                   /* cleared at start-up */
+
+int v_init(void);                       /* 1 when the settings were loaded, 0 when not */
+int v_init_(int unused);
+int v_loadSettings(const char *name, void *blob, int32_t blobSize);
+int v_saveSettings(const char *name, void *blob, int32_t blobSize);
+void applyLoadedSettings(void);
+void prepareSaveSettings(void);
+void handleVectorRequest(void);
+
+/* ---- Controller input ------------------------------------------------------------------------ */
+
+/* ioDone bits: what was read from the hardware in this frame. */
+enum {
+    V_IO_BUTTONS = 0x01,
+    V_IO_JOY_DIGITAL = 0x02,
+    V_IO_JOY_ANALOG = 0x04
+};
+
+enum { V_JOY_HISTORY = 15 };
+
+extern uint8_t ioDone;
+extern uint8_t currentButtonState;   /* bits 0-3 buttons 1-4 of controller 1, 4-7 controller 2;
+                                        0 while inCalibration */
+extern uint8_t internalButtonState;  /* the byte as read, also while inCalibration */
+extern int8_t currentJoy1X;          /* -1/0/+1 (digital) or the smoothed position; 0 in calibration */
+extern int8_t currentJoy1Y;
+extern int8_t currentJoy2X;          /* controller 2 has no stick read: always 0 */
+extern int8_t currentJoy2Y;
+extern int32_t internalJoy1X;        /* smoothed analogue position, about -128 to 127 */
+extern int32_t internalJoy1Y;
+extern int32_t medianX1[V_JOY_HISTORY];
+extern int32_t medianY1[V_JOY_HISTORY];
+
+uint8_t v_readButtons(void);
+void v_readJoystick1Digital(void);
+void v_readJoystick1Analog(void);
+void v_resetDetection(void);
+
+/* ---- Sound chip ------------------------------------------------------------------------------ */
+
+enum { V_PSG_REGISTERS = 16 };
+
+extern int32_t psgShadow[V_PSG_REGISTERS];
+extern int32_t psgDoubleBuffer[V_PSG_REGISTERS];
+extern const uint8_t *ymBuffer;   /* ymLength frames of 14 register values */
+extern uint16_t ymLength;
+extern uint16_t ymPos;
+extern int ymloop;
+extern const uint8_t *sfx_pointer_1;
+extern const uint8_t *sfx_pointer_2;
+extern const uint8_t *sfx_pointer_3;
+extern const uint8_t *sfx_pointer_1_org;
+extern const uint8_t *sfx_pointer_2_org;
+extern const uint8_t *sfx_pointer_3_org;
+extern int sfx_status_1;          /* 0 free, 1 plays once, 2 repeats */
+extern int sfx_status_2;
+extern int sfx_status_3;
+
+void v_writePSG(uint8_t reg, uint8_t value);
+uint8_t v_readPSG(uint8_t reg);
+void v_writePSG_buffered(uint8_t reg, uint8_t value);
+uint8_t v_readPSG_buffered(uint8_t reg);
+void v_writePSG_double_buffered(uint8_t reg, uint8_t value);
+uint8_t v_readPSG_double_buffered(uint8_t reg);
+void v_PSG_writeDoubleBuffer(void);
+void v_doSound(void);
+void v_noSound(void);
+void v_initSound(void);
+void v_initYM(const uint8_t *buffer, uint16_t frames, int loop);
+int v_playYM(void);
+const uint8_t *v_playSFXCont(const uint8_t *data, int channel, int loop);
+void v_playSFXStop(const uint8_t *data, int channel);
+int play_sfx1(void);
+int play_sfx2(void);
+int play_sfx3(void);
+void v_playAllSFX(void);
+void v_playDirectSampleAll(const uint8_t *samples, int count, int rate);
+
+/* ---- Text ------------------------------------------------------------------------------------ */
+
+enum {
+    V_STROKE_GLYPHS = 59,   /* codes 32 to 90 */
+    V_RASTER_ROWS = 7,
+    V_RASTER_GLYPHS = 80    /* codes 32 to 111 */
+};
+
+/* Stroke font: per code 32-90 a vector list of (mode, dy, dx) entries closed by a byte 1;
+ * mode -1 draws, 0 moves. */
+extern const int8_t *const ABC[V_STROKE_GLYPHS];
+/* The 41 shapes: A-Z, 0-9, space, "!", ".", "<", ">" in this order. */
+extern const int8_t ABC_0[], ABC_1[], ABC_2[], ABC_3[], ABC_4[], ABC_5[], ABC_6[], ABC_7[], ABC_8[], ABC_9[],
+    ABC_10[], ABC_11[], ABC_12[], ABC_13[], ABC_14[], ABC_15[], ABC_16[], ABC_17[], ABC_18[],
+    ABC_19[], ABC_20[], ABC_21[], ABC_22[], ABC_23[], ABC_24[], ABC_25[], ABC_26[], ABC_27[],
+    ABC_28[], ABC_29[], ABC_30[], ABC_31[], ABC_32[], ABC_33[], ABC_34[], ABC_35[], ABC_36[],
+    ABC_37[], ABC_38[], ABC_39[], ABC_40[];
+/* Raster font: seven pixel rows (top first) of 80 bytes, one per code 32-111, bit 7 leftmost. */
+extern const uint8_t *const rasterlines[V_RASTER_ROWS];
+extern const uint8_t rasterline1[V_RASTER_GLYPHS];
+extern const uint8_t rasterline2[V_RASTER_GLYPHS];
+extern const uint8_t rasterline3[V_RASTER_GLYPHS];
+extern const uint8_t rasterline4[V_RASTER_GLYPHS];
+extern const uint8_t rasterline5[V_RASTER_GLYPHS];
+extern const uint8_t rasterline6[V_RASTER_GLYPHS];
+extern const uint8_t rasterline7[V_RASTER_GLYPHS];
+
 /* Vector text from the built-in stroke font at screen position (x, y), -128 to 127 per axis;
  * text holds codes 32 to 90 and ends with a zero byte. */
 void v_printString(int8_t x, int8_t y, const char *text, uint8_t size, uint8_t brightness);
+/* Raster text: seven sweeps with the shift register lighting the pixels; prints up to the
+ * end byte (the first character always); returns 1109 + 234 per character printed. */
+int v_printStringRaster(int8_t x, int8_t y, const char *text, uint8_t speed, int8_t rowStep,
+                        char end);
+void v_printStringRaster_here(const char *text, uint8_t speed, int8_t rowStep, char end);
+
+/* ---- Calibration screen ---------------------------------------------------------------------- */
+
+/* calibrationStep values. */
+enum {
+    V_CAL_MENU = 0,
+    V_CAL_SSS = 1,
+    V_CAL_STO = 2,
+    V_CAL_SMS = 3,
+    V_CAL_POSITION = 4,
+    V_CAL_SIZE = 5,
+    V_CAL_DRIFT = 6
+};
+
+extern int inCalibration;
+extern int calibrationStep;
+extern int selectedCalibrationMenu;   /* 0 DONE ... 6 DRIFT, numbered as calibrationStep */
+extern int selectionCalibrationMade;
+extern int valueChangeDelay;
+
+void v_calibrate(void);
+void v_calibrationMenu(void);
+void v_SSSCalibration(void);
+void v_STOCalibration(void);
+void v_SMSCalibration(void);
+void v_positionCalibration(void);
+void v_sizeCalibration(void);
+void v_driftCalibration(void);
+
+/* ---- Error screen ---------------------------------------------------------------------------- */
+
+/* Reports the message and shows it in raster text until the controller or a console reset
+ * ends the program; never returns. */
+void v_error(const char *message);
 
 /* end of the console services */
 

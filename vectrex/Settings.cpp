@@ -1,0 +1,515 @@
+// Start-up of the interface library and the settings file of per-console tuning.
+//
+// The file `default` in the directory `settings` is a raw 1024-byte image: the engine's
+// tuning in bytes 0-59, little-endian, and whatever else the image held in the rest. A
+// program may keep a file of its own beside it. The directory is reached through a
+// descriptor, so the process's working directory never changes. A save writes each file
+// under a temporary name in the same directory, syncs it and renames it over the old one: a
+// Pi switched off mid-save keeps either the old file or the new one, never a short one.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <type_traits>
+
+#include "ServicesBus.h"
+
+extern "C" {
+unsigned char v_settingsBlob[V_SETTINGS_SIZE] = {};
+unsigned char* currentSettings = nullptr;
+const char* knownName = "";
+void* knownBlob = nullptr;
+int32_t knownBlobSize = 0;
+int timerMark = 0;
+}
+
+namespace vectrex::services {
+
+// Set by start-up when it opens the calibration screen because button 4 is held; the menu
+// takes button 4 only once it has been seen released (see Calibration.cpp).
+extern bool calibrationAwaitsRelease;
+
+}  // namespace vectrex::services
+
+namespace {
+
+using namespace vectrex::engine;
+using namespace vectrex::services;
+
+// ---- The image's layout ---------------------------------------------------------------------
+
+enum Field : std::size_t {
+    FieldIsCranky = 0,
+    FieldRefresh = 4,
+    FieldOptimization = 8,
+    FieldCalibration = 12,
+    FieldSizeX = 16,
+    FieldSizeY = 20,
+    FieldOffsetX = 24,
+    FieldOffsetY = 26,
+    FieldOrientation = 28,
+    FieldMaxStrength = 32,
+    FieldMaxConsecutive = 36,
+    FieldDelayZero = 40,
+    FieldDelayAfterT1 = 44,
+    FieldScaleDif = 48,
+    FieldCycleEquivalent = 52,
+    FieldBeamOff = 56,
+    FieldsEnd = 60,
+};
+
+template <typename T>
+void put(std::size_t at, T value) {
+    std::make_unsigned_t<std::conditional_t<std::is_same_v<T, float>, std::uint32_t, T>> bits{};
+    static_assert(sizeof(bits) == sizeof(T));
+    std::memcpy(&bits, &value, sizeof(T));
+    for (std::size_t i = 0; i < sizeof(T); ++i) v_settingsBlob[at + i] = static_cast<unsigned char>(bits >> (8 * i));
+}
+
+template <typename T>
+T get(std::size_t at) {
+    std::make_unsigned_t<std::conditional_t<std::is_same_v<T, float>, std::uint32_t, T>> bits{};
+    static_assert(sizeof(bits) == sizeof(T));
+    for (std::size_t i = 0; i < sizeof(T); ++i)
+        bits = static_cast<decltype(bits)>(bits | (static_cast<decltype(bits)>(v_settingsBlob[at + i]) << (8 * i)));
+    T value;
+    std::memcpy(&value, &bits, sizeof(T));
+    return value;
+}
+
+// ---- Defaults ---------------------------------------------------------------------------------
+
+constexpr std::int8_t kIsCranky = 1;
+constexpr int kRefresh = 0x3075;  // 30000 cycles of the 1.5 MHz VIA clock: 20 ms, bytes swapped
+constexpr int kOptimization = 1;
+constexpr std::uint8_t kCalibration = 0;
+constexpr float kSize = 1.0f;
+constexpr std::int16_t kOffset = 0;
+constexpr int kOrientation = 0;
+constexpr int kMaxStrength = 100;
+constexpr int kMaxConsecutive = 65;
+constexpr int kDelayZero = 40;
+constexpr int kDelayAfterT1 = 20;
+constexpr std::uint16_t kScaleDif = 2;
+constexpr int kCycleEquivalent = 666;
+constexpr int kBeamOff = 1;
+
+void setTuningDefaults() {
+    isCranky = kIsCranky;
+    Vec_Rfrsh = kRefresh;
+    optimizationON = kOptimization;
+    calibrationValue = kCalibration;
+    sizeX = sizeY = kSize;
+    offsetX = offsetY = kOffset;
+    orientation = kOrientation;
+    MAX_USED_STRENGTH = kMaxStrength;
+    MAX_CONSECUTIVE_DRAWS = kMaxConsecutive;
+    DELAY_ZERO_VALUE = kDelayZero;
+    DELAY_AFTER_T1_END_VALUE = kDelayAfterT1;
+    SCALE_STRENGTH_DIF = kScaleDif;
+    cycleEquivalent = kCycleEquivalent;
+    beamOffBetweenConsecutiveDraws = kBeamOff;
+}
+
+// ---- Values the engine cannot work with --------------------------------------------------------
+//
+// A damaged or foreign file can hold anything. These are put back to their defaults, with a
+// line saying so:
+// - MAX_USED_STRENGTH outside 1..127: it divides every extent into a ramp length, and the
+//   rates it aims at must fit the signed 8-bit DAC;
+// - DELAY_ZERO_VALUE and DELAY_AFTER_T1_END_VALUE outside 1..255: a negative or zero wait
+//   leaves the integrators unsettled, a huge one stalls every line (the calibration screen
+//   keeps the ramp-end wait in 1..255);
+// - isCranky below 0: it is a count of extra cycles;
+// - a refresh count below 1500 cycles (1 ms): the boundary's own corner excursion and offset
+//   reset take most of such a period, and a count of 0 has timer 2 run out at once;
+// - sizeX, sizeY not finite or beyond +-16: positions must stay inside 32 bits and ramps
+//   inside 16 bits;
+// - cycleEquivalent outside 1..10000 ns: it times the cycle-based mark waits.
+constexpr int kMaxStrengthLimit = 127;
+constexpr int kDelayLimit = 255;
+constexpr unsigned kMinRefreshCycles = 1500;
+constexpr float kSizeLimit = 16.0f;
+constexpr int kCycleEquivalentLimit = 10000;
+
+void reportCorrected(const char* name, long long bad, long long taken) {
+    std::printf("Setting %s = %lld cannot be used, %lld taken instead\r\n", name, bad, taken);
+}
+
+template <typename T>
+void correctRange(const char* name, T& value, long long lo, long long hi, T fallback) {
+    if (value < lo || value > hi) {
+        reportCorrected(name, static_cast<long long>(value), static_cast<long long>(fallback));
+        value = fallback;
+    }
+}
+
+void correctSize(const char* name, float& value) {
+    if (!std::isfinite(value) || std::fabs(value) > kSizeLimit) {
+        std::printf("Setting %s = %g cannot be used, %g taken instead\r\n", name, static_cast<double>(value),
+                    static_cast<double>(kSize));
+        value = kSize;
+    }
+}
+
+unsigned refreshCycles(int swapped) {
+    return ((static_cast<unsigned>(swapped) & 0xFFu) << 8) | ((static_cast<unsigned>(swapped) >> 8) & 0xFFu);
+}
+
+void correctUnusable() {
+    correctRange("MAX_USED_STRENGTH", MAX_USED_STRENGTH, 1, kMaxStrengthLimit, kMaxStrength);
+    correctRange("DELAY_ZERO_VALUE", DELAY_ZERO_VALUE, 1, kDelayLimit, kDelayZero);
+    correctRange("DELAY_AFTER_T1_END_VALUE", DELAY_AFTER_T1_END_VALUE, 1, kDelayLimit, kDelayAfterT1);
+    correctRange("isCranky", isCranky, 0, INT8_MAX, kIsCranky);
+    if (refreshCycles(Vec_Rfrsh) < kMinRefreshCycles) {
+        reportCorrected("Vec_Rfrsh", Vec_Rfrsh, kRefresh);
+        Vec_Rfrsh = kRefresh;
+    }
+    correctSize("sizeX", sizeX);
+    correctSize("sizeY", sizeY);
+    correctRange("cycleEquivalent", cycleEquivalent, 1, kCycleEquivalentLimit, kCycleEquivalent);
+}
+
+// ---- Files ------------------------------------------------------------------------------------
+
+constexpr const char* kSettingsDir = "settings";
+constexpr const char* kDefaultFile = "default";
+constexpr const char* kTemporarySuffix = ".new";
+
+// The caller's file name, kept here: the caller's text may not outlive the call, and the
+// calibration menu's DONE saves to it much later.
+char knownNameBuffer[PATH_MAX] = {};
+
+void rememberCaller(const char* name, void* blob, int32_t size) {
+    if (name == nullptr) name = "";
+    if (name != knownNameBuffer) {
+        std::strncpy(knownNameBuffer, name, sizeof knownNameBuffer - 1);
+        knownNameBuffer[sizeof knownNameBuffer - 1] = '\0';
+    }
+    knownName = knownNameBuffer;
+    knownBlob = blob;
+    knownBlobSize = size;
+}
+
+// The caller's block as far as it can be used: a null block or a negative size is no block.
+std::size_t blockSize(const void* blob, int32_t size) {
+    return (blob == nullptr || size <= 0) ? 0 : static_cast<std::size_t>(size);
+}
+
+// The settings directory, or -1 with errno set as changing into it would have failed
+// (missing, not a directory, or not searchable).
+int openSettingsDirectory() {
+    const int dir = open(kSettingsDir, O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (dir < 0) return -1;
+    if (faccessat(dir, ".", X_OK, AT_EACCESS) != 0) {
+        const int e = errno;
+        close(dir);
+        errno = e;
+        return -1;
+    }
+    return dir;
+}
+
+std::FILE* openIn(int dir, const char* name, bool forWriting) {
+    const int fd = forWriting ? openat(dir, name, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666)
+                              : openat(dir, name, O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return nullptr;
+    std::FILE* f = fdopen(fd, forWriting ? "wb" : "rb");
+    if (f == nullptr) {
+        const int e = errno;
+        close(fd);
+        errno = e;
+    }
+    return f;
+}
+
+// Syncs a directory so that a rename in it survives a power cut; best effort (a directory
+// that cannot be opened for reading is still renamed in).
+void syncDirectory(int dir) {
+    const int fd = openat(dir, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    fsync(fd);
+    close(fd);
+}
+
+enum class SaveResult { Saved, NotOpened, NotWritten };
+
+// Writes `size` bytes as one record to `name` in `dir` through a temporary file renamed
+// over it. `written` is the count of whole records that reached the file (0 or 1); on
+// failure errno holds the reason and the old file is untouched.
+SaveResult writeReplacing(int dir, const char* name, const void* data, std::size_t size, int& written) {
+    written = 0;
+    char temporary[PATH_MAX];
+    if (std::snprintf(temporary, sizeof temporary, "%s%s", name, kTemporarySuffix) >= static_cast<int>(sizeof temporary)) {
+        errno = ENAMETOOLONG;
+        return SaveResult::NotOpened;
+    }
+    std::FILE* f = openIn(dir, temporary, true);
+    if (f == nullptr) return SaveResult::NotOpened;
+    errno = 0;
+    bool ok = size == 0 || std::fwrite(data, size, 1, f) == 1;
+    ok = ok && std::fflush(f) == 0;
+    if (ok) written = 1;
+    ok = ok && fsync(fileno(f)) == 0;
+    int e = errno;
+    if (std::fclose(f) != 0 && ok) {
+        ok = false;
+        e = errno;
+    }
+    if (ok && renameat(dir, temporary, dir, name) != 0) {
+        ok = false;
+        e = errno;
+    }
+    if (!ok) {
+        unlinkat(dir, temporary, 0);
+        errno = e;
+        return SaveResult::NotWritten;
+    }
+    syncDirectory(dir);
+    return SaveResult::Saved;
+}
+
+const char* shownName(const char* name) { return name[0] == '\0' ? kDefaultFile : name; }
+
+// The image is read into this buffer first, so that a short file leaves the image as it was.
+unsigned char readBuffer[V_SETTINGS_SIZE];
+
+int load(const char* name, void* blob, int32_t size) {
+    const int dir = openSettingsDirectory();
+    if (dir < 0) {
+        std::printf("NO settings directory found...(%i)!\r\n", errno);
+        return 0;
+    }
+    std::FILE* f = openIn(dir, kDefaultFile, false);
+    if (f == nullptr) {
+        std::printf("Could not open file %s (%i) \r\n", kDefaultFile, errno);
+        close(dir);
+        return 0;
+    }
+    errno = 0;
+    const std::size_t records = std::fread(readBuffer, sizeof readBuffer, 1, f);
+    if (records != 1) {
+        std::printf("Read(1) of %s fails (len loaded: %i) (Error: %i)\r\n", kDefaultFile,
+                    static_cast<int>(records), errno);
+        std::fclose(f);
+        close(dir);
+        return 0;
+    }
+    std::memcpy(v_settingsBlob, readBuffer, sizeof readBuffer);
+    applyLoadedSettings();
+    std::fclose(f);
+    if (name[0] == '\0') {
+        close(dir);
+        return 1;
+    }
+
+    f = openIn(dir, name, false);
+    if (f == nullptr) {
+        std::printf("Could not open file %s (%i) \r\n", name, errno);
+        close(dir);
+        return 0;
+    }
+    const std::size_t n = blockSize(blob, size);
+    if (n != 0) {
+        errno = 0;
+        const std::size_t got = std::fread(blob, n, 1, f);
+        if (got != 1) {
+            std::printf("Read(2) of %s fails (len loaded: %i) (Error: %i)\r\n", name, static_cast<int>(got), errno);
+            std::fclose(f);
+            close(dir);
+            return 0;
+        }
+    }
+    std::fclose(f);
+    close(dir);
+    return 1;
+}
+
+int save(const char* name, const void* blob, int32_t size) {
+    const int dir = openSettingsDirectory();
+    if (dir < 0) {
+        std::printf("NO settings directory found...(%i)!\r\n", errno);
+        return 0;
+    }
+    prepareSaveSettings();
+    int written = 0;
+    switch (writeReplacing(dir, kDefaultFile, v_settingsBlob, sizeof v_settingsBlob, written)) {
+        case SaveResult::NotOpened:
+            std::printf("Could not open file %s (%i) \r\n", kDefaultFile, errno);
+            close(dir);
+            return 0;
+        case SaveResult::NotWritten:
+            std::printf("File not saved (1) (size written = %i) (error: %i)\r\n", written, errno);
+            close(dir);
+            return 0;
+        case SaveResult::Saved:
+            break;
+    }
+    if (name[0] == '\0') {
+        close(dir);
+        return 1;
+    }
+    switch (writeReplacing(dir, name, blob, blockSize(blob, size), written)) {
+        case SaveResult::NotOpened:
+            std::printf("Could not open file %s (%i) \r\n", name, errno);
+            close(dir);
+            return 0;
+        case SaveResult::NotWritten:
+            std::printf("File not saved (2) (size written = %i) (error: %i)\r\n", written, errno);
+            close(dir);
+            return 0;
+        case SaveResult::Saved:
+            break;
+    }
+    close(dir);
+    return 1;
+}
+
+}  // namespace
+
+extern "C" {
+
+void applyLoadedSettings(void) {
+    isCranky = get<std::int8_t>(FieldIsCranky);
+    Vec_Rfrsh = static_cast<int>(get<std::uint32_t>(FieldRefresh));
+    optimizationON = get<std::int32_t>(FieldOptimization);
+    calibrationValue = get<std::uint8_t>(FieldCalibration);
+    sizeX = get<float>(FieldSizeX);
+    sizeY = get<float>(FieldSizeY);
+    offsetX = get<std::int16_t>(FieldOffsetX);
+    offsetY = get<std::int16_t>(FieldOffsetY);
+    orientation = get<std::int32_t>(FieldOrientation);
+    MAX_USED_STRENGTH = get<std::int32_t>(FieldMaxStrength);
+    MAX_CONSECUTIVE_DRAWS = get<std::int32_t>(FieldMaxConsecutive);
+    DELAY_ZERO_VALUE = get<std::int32_t>(FieldDelayZero);
+    DELAY_AFTER_T1_END_VALUE = get<std::int32_t>(FieldDelayAfterT1);
+    SCALE_STRENGTH_DIF = get<std::uint16_t>(FieldScaleDif);
+    cycleEquivalent = get<std::int32_t>(FieldCycleEquivalent);
+    beamOffBetweenConsecutiveDraws = get<std::int32_t>(FieldBeamOff);
+    correctUnusable();
+    currentSettings = v_settingsBlob;
+}
+
+void prepareSaveSettings(void) {
+    put<std::int8_t>(FieldIsCranky, isCranky);
+    put<std::uint32_t>(FieldRefresh, static_cast<std::uint32_t>(Vec_Rfrsh));
+    put<std::int32_t>(FieldOptimization, optimizationON);
+    put<std::uint8_t>(FieldCalibration, calibrationValue);
+    put<float>(FieldSizeX, sizeX);
+    put<float>(FieldSizeY, sizeY);
+    put<std::int16_t>(FieldOffsetX, offsetX);
+    put<std::int16_t>(FieldOffsetY, offsetY);
+    put<std::int32_t>(FieldOrientation, orientation);
+    put<std::int32_t>(FieldMaxStrength, MAX_USED_STRENGTH);
+    put<std::int32_t>(FieldMaxConsecutive, MAX_CONSECUTIVE_DRAWS);
+    put<std::int32_t>(FieldDelayZero, DELAY_ZERO_VALUE);
+    put<std::int32_t>(FieldDelayAfterT1, DELAY_AFTER_T1_END_VALUE);
+    put<std::uint16_t>(FieldScaleDif, SCALE_STRENGTH_DIF);
+    put<std::int32_t>(FieldCycleEquivalent, cycleEquivalent);
+    put<std::int32_t>(FieldBeamOff, beamOffBetweenConsecutiveDraws);
+    currentSettings = v_settingsBlob;
+}
+
+void handleVectorRequest(void) {}
+
+int v_loadSettings(const char* name, void* blob, int32_t blobSize) {
+    rememberCaller(name, blob, blobSize);
+    std::printf("Loading settings for: %s!\r\n", shownName(knownName));
+    return load(knownName, blob, blobSize);
+}
+
+int v_saveSettings(const char* name, void* blob, int32_t blobSize) {
+    rememberCaller(name, blob, blobSize);
+    std::printf("Saving settings for: %s!\r\n", shownName(knownName));
+    return save(knownName, blob, blobSize);
+}
+
+int v_init_(int /*unused*/) {
+    std::printf("v_init()\r\n");
+
+    // Sound: the chip starts silent.
+    std::memset(psgShadow, 0, sizeof psgShadow);
+    std::memset(psgDoubleBuffer, 0, sizeof psgDoubleBuffer);
+    sfx_status_1 = sfx_status_2 = sfx_status_3 = 0;
+    sfx_pointer_1 = sfx_pointer_2 = sfx_pointer_3 = nullptr;
+    sfx_pointer_1_org = sfx_pointer_2_org = sfx_pointer_3_org = nullptr;
+    ymLength = 0;
+    ymBuffer = nullptr;
+    ymloop = 1;
+    v_noSound();
+
+    // Engine.
+    bufferType = 0;
+    setCustomClippEnabled = 0;
+    commonHints = 0;
+    browseMode = 0;
+    pipelineFilled = 0;
+    currentBrowsline = 0;
+    currentDisplayedBrowseLine = -1;
+    resetToZeroDifMax = 4000;
+    clipMode = 1;
+    clipActive = 0;
+    clipminX = -10000;
+    clipmaxX = 10000;
+    clipminY = 0;
+    clipmaxY = 15000;
+    timerMark = 0;
+    usePipeline = 1;
+    pipelineAlt = 0;
+    pipelineCounter = 0;
+    pl = P0;
+    cpb = pb;
+    cpb->flags = 0;
+    cpb->label[0] = '\0';
+    consecutiveDraws = 0;
+    currentScale = 0;
+    lastScale = 1;
+    currentPortA = currentYSH = currentZSH = kShadowUnknown;
+    setTuningDefaults();
+
+    // Input and calibration.
+    std::memset(medianX1, 0, sizeof medianX1);
+    std::memset(medianY1, 0, sizeof medianY1);
+    currentJoy1X = currentJoy1Y = currentJoy2X = currentJoy2Y = 0;
+    internalJoy1X = internalJoy1Y = 0;
+    currentButtonState = 0;
+    internalButtonState = 0;
+    ioDone = 0;
+    currentCursorX = currentCursorY = 0;
+    inCalibration = 0;
+    calibrationStep = 0;
+    selectionCalibrationMade = 0;
+    selectedCalibrationMenu = 0;
+    calibrationAwaitsRelease = false;
+
+    // The VIA for drawing, and the first refresh period: writing T2CH starts timer 2.
+    write(ViaDDRB, DdrbConsole);
+    write(ViaDDRA, DdrAllOutputs);
+    write(ViaACR, AcrRampOnT1);
+    Vec_Rfrsh = kRefresh;
+    write(ViaT2CL, static_cast<std::uint8_t>((Vec_Rfrsh >> 8) & 0xFF));
+    write(ViaT2CH, static_cast<std::uint8_t>(Vec_Rfrsh & 0xFF));
+
+    // Button 4 of controller 1 held at start-up opens the calibration screen.
+    v_readButtons();
+    if (currentButtonState & 0x08) {
+        inCalibration = 1;
+        calibrationAwaitsRelease = true;
+        // From here on the program sees no buttons, also for the rest of this first frame.
+        currentButtonState = 0;
+    }
+
+    knownBlob = nullptr;
+    knownBlobSize = 0;
+    knownName = "";
+    return v_loadSettings("", nullptr, 0);
+}
+
+int v_init(void) { return v_init_(1); }
+
+}  // extern "C"
