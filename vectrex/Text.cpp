@@ -90,7 +90,7 @@ int forEachChar(const char* text, char end, Each each) {
     for (const char* p = text;; ++p) {
         each(static_cast<unsigned char>(*p));
         ++n;
-        if (p[1] == end || p[1] == '\0' || p[0] == '\0') break;
+        if (p[0] == '\0' || p[1] == '\0' || p[1] == end) break;
     }
     return n;
 }

@@ -1,6 +1,6 @@
 // Vector text (the stroke font queued or drawn at once) and raster text (the shift register
 // lighting the beam along seven sweeps).
-#include <regex>
+#include <cstdlib>
 #include <map>
 
 #include "ServicesFixture.h"
@@ -59,12 +59,21 @@ struct Stroke {
     bool operator==(const Stroke&) const = default;
 };
 
+// Reads "D(dy,dx) M(dy,dx) ..." as written in the table.
 std::vector<Stroke> parse(const char* text) {
     std::vector<Stroke> out;
-    const std::regex entry(R"(([DM])\((-?\d+),(-?\d+)\))");
-    const std::string s(text);
-    for (auto it = std::sregex_iterator(s.begin(), s.end(), entry); it != std::sregex_iterator(); ++it)
-        out.push_back({(*it)[1] == "D", std::stoi((*it)[2]), std::stoi((*it)[3])});
+    for (const char* p = text; *p != '\0';) {
+        if (*p != 'D' && *p != 'M') {
+            ++p;
+            continue;
+        }
+        Stroke s{*p == 'D', 0, 0};
+        char* end = nullptr;
+        s.dy = static_cast<int>(std::strtol(p + 2, &end, 10));
+        s.dx = static_cast<int>(std::strtol(end + 1, &end, 10));
+        out.push_back(s);
+        p = end + 1;
+    }
     return out;
 }
 
