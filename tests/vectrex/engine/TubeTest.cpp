@@ -12,10 +12,14 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
+#include <string>
 
 #include "EngineState.h"
+#include "Scenes.h"
 #include "console/Console.h"
 #include "console/Tube.h"
+#include "console/TubeImage.h"
 #include "viabus/viabus.h"
 
 using namespace enginetest;
@@ -295,6 +299,34 @@ TEST_F(OnTube, FullQueueDrawsEveryLineItKept) {
     frame();
     EXPECT_EQ(static_cast<int>(moving(drawn()).size()), queued);
     EXPECT_EQ(pipelineDropped, 4000 - queued);
+}
+
+// A busy game frame as the svgalib layer would queue it: every line of the list lights up
+// on the tube, and a snapshot is left for a person to look at.
+TEST_F(OnTube, BusyFrameDrawsEveryLineAndLeavesASnapshot) {
+    const auto scene = enginebench::busyFrame();
+    for (const auto& r : scene) v_directDraw32(r.x0, r.y0, r.x1, r.y1, r.brightness);
+    handlePipeline();
+    std::size_t lines = 0, dots = 0;
+    for (const auto& e : builtList()) {
+        lines += e.type == PL_DRAW;
+        dots += e.type == PL_DOT;
+    }
+    displayPipeline();
+    const auto segs = drawn();
+    EXPECT_EQ(lines + dots, scene.size());
+    EXPECT_EQ(moving(segs).size(), lines);
+    for (const auto& s : segs) {
+        // Everything inside the svgalib screen, give or take the engine's shortfall.
+        EXPECT_LE(std::abs(s.x0), 33500);
+        EXPECT_LE(std::abs(s.y0), 33500);
+    }
+    const char* dir = std::getenv("QUASTRON_TEST_OUTPUT");
+    const std::filesystem::path out = std::filesystem::path(dir ? dir : ".") / "engine-busy-frame.png";
+    std::filesystem::create_directories(out.parent_path());
+    quastron::console::Refresh r;
+    r.segments = segs;
+    EXPECT_TRUE(quastron::console::writeSnapshot(r, out.string()));
 }
 
 }  // namespace
