@@ -143,14 +143,18 @@ void queueLine(std::int32_t x0, std::int32_t y0, std::int32_t x1, std::int32_t y
 void drawNow(std::int32_t x0, std::int32_t y0, std::int32_t x1, std::int32_t y1, std::int32_t brightness) {
     v_setBrightness(static_cast<std::uint8_t>(brightness));
     write(ViaPCR, PcrBlank);
-    const std::int32_t dx = x0 - currentCursorX, dy = y0 - currentCursorY;
-    const std::int64_t adx = dx < 0 ? -std::int64_t{dx} : dx, ady = dy < 0 ? -std::int64_t{dy} : dy;
+    // The cursor may lie anywhere after delta calls: the jump is taken in 64 bits, and only
+    // a jump short enough to need no zero is moved by (then it fits 32 bits).
+    const std::int64_t dx64 = std::int64_t{x0} - currentCursorX, dy64 = std::int64_t{y0} - currentCursorY;
+    const std::int64_t adx = dx64 < 0 ? -dx64 : dx64, ady = dy64 < 0 ? -dy64 : dy64;
+    const auto dx = static_cast<std::int32_t>(dx64), dy = static_cast<std::int32_t>(dy64);
     if (adx <= kNearEnough && ady <= kNearEnough && optimizationON) {
         // Close enough: the line starts where the beam is.
         lastScale = currentScale;
     } else {
         const auto strength = static_cast<std::uint32_t>(MAX_USED_STRENGTH);
-        const auto m = static_cast<std::uint32_t>(adx > ady ? adx : ady);
+        const std::int64_t far = adx > ady ? adx : ady;
+        const auto m = static_cast<std::uint32_t>(far > 0xFFFFFFFFll ? 0xFFFFFFFFll : far);
         const std::uint32_t ms = strength == 0 ? m : (m + strength - 1) / strength;
         const bool rezero = optimizationON == 0 || adx > kDirectZeroJump || ady > kDirectZeroJump ||
                             consecutiveDraws > MAX_CONSECUTIVE_DRAWS ||

@@ -65,6 +65,16 @@ TEST_F(Primitives, DirectLineAfterAMoveUsesItsOwnLength) {
     EXPECT_EQ(countWrites(Write{T1CL, 10}), 1);
 }
 
+TEST_F(Primitives, DirectLineAfterTheCursorRanAwayReZeroes) {
+    usePipeline = 0;
+    currentCursorX = INT32_MAX;  // where repeated delta draws can leave it
+    currentCursorY = INT32_MIN;
+    v_directDraw32(-100, 0, 100, 0, 90);
+    EXPECT_EQ(countWrites({PCR, 0xCC}), 1);
+    EXPECT_EQ(currentCursorX, 100);
+    EXPECT_EQ(currentCursorY, 0);
+}
+
 TEST_F(Primitives, OptimizationOffReZeroesEveryDirectLine) {
     usePipeline = 0;
     optimizationON = 0;
