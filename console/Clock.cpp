@@ -25,7 +25,8 @@ void Clock::charge(Tick cost, bool holding) {
     state_.now = std::max(state_.now, target);
 }
 
-void Clock::wait(Tick dt) {
+void Clock::wait(Tick dt, bool holding) {
+    if (state_.mode == Mode::RealTime && !holding) state_.now = std::max(state_.now, hostNow());
     const Tick target = state_.now + dt;
     if (state_.mode == Mode::RealTime) {
         // Long waits sleep most of the way; the last stretch spins, as short delays must

@@ -36,11 +36,9 @@ public:
     // One register access costing `cost` ticks of the emulated processor. `holding` is
     // true while a bus cycle is in flight (see above).
     void charge(Tick cost, bool holding);
-    // A delay of `dt` ticks: virtual time jumps, real time waits on the host clock.
-    void wait(Tick dt);
-    // Moves virtual time forward by `dt` (tests and front ends stepping the console);
-    // in real time the same as wait.
-    void advance(Tick dt) { wait(dt); }
+    // A delay of `dt` ticks: virtual time jumps; in real time the delay starts at the
+    // host's now (unless a cycle is in flight, as for charge) and is waited out on the host.
+    void wait(Tick dt, bool holding);
 
     const State& state() const { return state_; }
 

@@ -65,7 +65,7 @@ void Console::checkHalt() const {
 
 void Console::advance(Tick dt) {
     checkHalt();
-    clock_.wait(dt);
+    clock_.wait(dt, board_.busy());
     runTo(now());
 }
 

@@ -31,13 +31,6 @@ GpioBlock::Pull GpioBlock::pull(unsigned pin) const {
     return Pull::Off;
 }
 
-std::uint32_t GpioBlock::outputs() const {
-    std::uint32_t mask = 0;
-    for (unsigned pin = 0; pin < kPins; ++pin)
-        if (function(pin) == Function::Output) mask |= bit(pin);
-    return mask;
-}
-
 std::uint32_t GpioBlock::computeLevels() const {
     const std::uint32_t out = outputs();
     const std::uint32_t external = state_.driven & ~out;
@@ -80,11 +73,11 @@ std::uint32_t GpioBlock::read(unsigned word) const {
 
 void GpioBlock::write(unsigned word, std::uint32_t value, Tick at) {
     switch (word) {
-    case GPFSEL0: case GPFSEL1: case GPFSEL2:
+    case GPFSEL0: case GPFSEL1: case GPFSEL2: case GPFSEL3:  // GPFSEL3 holds pins 30 and 31
         state_.fsel[word - GPFSEL0] = value & 0x3FFFFFFFu;
-        break;
-    case GPFSEL3:  // pins 30 and 31 of bank 0 and the first of bank 1
-        state_.fsel[3] = value & 0x3FFFFFFFu;
+        state_.outputs = 0;
+        for (unsigned pin = 0; pin < kPins; ++pin)
+            if (function(pin) == Function::Output) state_.outputs |= bit(pin);
         break;
     case GPSET0: state_.latch |= value; break;
     case GPCLR0: state_.latch &= ~value; break;

@@ -50,6 +50,7 @@ public:
 
     struct State {
         std::array<std::uint32_t, 6> fsel{};
+        std::uint32_t outputs = 0;    // pins whose function is output (from fsel)
         std::uint32_t latch = 0;      // output latch (GPSET0/GPCLR0)
         std::uint32_t events = 0;     // GPEDS0
         std::uint32_t rising = 0;     // GPREN0
@@ -86,7 +87,7 @@ public:
     std::uint32_t levels() const { return state_.levels; }
     bool level(unsigned pin) const { return (state_.levels >> pin) & 1u; }
     // Pins whose function is output.
-    std::uint32_t outputs() const;
+    std::uint32_t outputs() const { return state_.outputs; }
     // Tick of the last level change of each pin (0 before the first).
     Tick changedAt(unsigned pin) const { return state_.changedAt[pin]; }
 

@@ -1,0 +1,105 @@
+// The console as a whole: traces, power-up and reset, the clock's two modes, halting.
+#include <chrono>
+#include <thread>
+
+#include "BoardFixture.h"
+
+namespace board_test {
+namespace {
+
+TEST_F(BoardTest, TracesAreOffUntilEnabledAndEnablingClears) {
+    write(Via6522::DDRB, 0xFF);
+    EXPECT_TRUE(console.gpioTrace().empty());
+    EXPECT_TRUE(console.viaTrace().empty());
+    console.traceGpio(true);
+    console.traceVia(true);
+    const Tick at = console.now();
+    write(Via6522::ORB, 0x12);
+    ASSERT_FALSE(console.gpioTrace().empty());
+    EXPECT_EQ(console.gpioTrace()[0], (Console::GpioAccess{GpioBlock::GPCLR0, 0xFFFFFFFF, true, at}));
+    ASSERT_EQ(console.viaTrace().size(), 1u);
+    console.traceVia(true);
+    EXPECT_TRUE(console.viaTrace().empty());
+    console.traceGpio(false);
+    write(Via6522::ORB, 0x13);
+    EXPECT_TRUE(console.gpioTrace().empty());
+    EXPECT_EQ(console.viaTrace().size(), 1u);
+}
+
+TEST_F(BoardTest, ResetButtonClearsTheViaButNotThePi) {
+    write(Via6522::DDRB, 0x9F);
+    write(Via6522::ACR, 0x98);
+    write(Via6522::IER, 0xA0);
+    const auto gpio = console.gpio().state();
+    const Tick before = console.now();
+    console.resetButton();
+    EXPECT_EQ(console.now(), before);
+    EXPECT_EQ(console.via().state().ddrb, 0);
+    EXPECT_EQ(console.via().state().acr, 0);
+    EXPECT_EQ(console.via().state().ier, 0);
+    EXPECT_EQ(console.gpio().state(), gpio);
+}
+
+TEST_F(BoardTest, PowerUpStartsTimeAndEveryChipAfresh) {
+    const Console fresh;
+    write(Via6522::DDRB, 0x9F);
+    console.traceVia(true);
+    write(Via6522::ORB, 1);
+    console.powerUp();
+    EXPECT_EQ(console.now(), 0u);
+    EXPECT_EQ(console.via().state(), const_cast<Console&>(fresh).via().state());
+    EXPECT_EQ(console.gpio().state(), const_cast<Console&>(fresh).gpio().state());
+    EXPECT_EQ(console.board().state(), const_cast<Console&>(fresh).board().state());
+    EXPECT_TRUE(console.viaTrace().empty());
+}
+
+TEST_F(BoardTest, AHaltTickStopsTheNextAccess) {
+    Console::Settings settings;
+    settings.haltAt = ticksOfCycles(10);
+    console.configure(settings);
+    console.gpioRead(GpioBlock::GPLEV0);
+    console.advance(ticksOfCycles(10));
+    EXPECT_THROW(console.gpioRead(GpioBlock::GPLEV0), Console::Halted);
+    EXPECT_THROW(console.advance(1), Console::Halted);
+}
+
+TEST(ConsoleRealTime, ConsoleTimeFollowsTheHostClock) {
+    Console console;
+    Console::Settings settings;
+    settings.time = Console::Settings::TimeMode::RealTime;
+    const auto host0 = std::chrono::steady_clock::now();
+    console.configure(settings);
+    std::this_thread::sleep_for(std::chrono::milliseconds(3));
+    console.gpioRead(GpioBlock::GPLEV0);  // no cycle in flight: console time jumps to the host's
+    const auto hostNs = std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - host0);
+    EXPECT_GE(console.now(), 3'000'000 * quastron::console::kTicksPerNs);
+    EXPECT_LE(console.now(), static_cast<Tick>(hostNs.count()) * quastron::console::kTicksPerNs);
+    // A delay waits the host out, from the moment it is called.
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    const auto before = std::chrono::steady_clock::now();
+    console.advance(2'000'000 * quastron::console::kTicksPerNs);
+    EXPECT_GE(std::chrono::steady_clock::now() - before, std::chrono::milliseconds(2));
+}
+
+TEST(ConsoleRealTime, ABusCycleCompletesEvenIfTheHostStallsBeforeArming) {
+    // In real time a stall between raising the request and arming the edge detect must
+    // not let the board finish unseen.
+    Console console;
+    Console::Settings settings;
+    settings.time = Console::Settings::TimeMode::RealTime;
+    console.configure(settings);
+    console.gpioWrite(GpioBlock::GPFSEL1, 0x9264249);
+    console.gpioWrite(GpioBlock::GPFSEL2, 0x8249);
+    console.gpioWrite(GpioBlock::GPSET0, (0x30u | Via6522::ORA) << 7 | bit(kRequest));
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    console.gpioWrite(GpioBlock::GPREN0, bit(kHandshake));
+    console.gpioWrite(GpioBlock::GPEDS0, bit(kHandshake));
+    std::uint32_t events = 0;
+    for (int look = 0; look < 100000 && !(events & bit(kHandshake)); ++look)
+        events = console.gpioRead(GpioBlock::GPEDS0);
+    EXPECT_NE(events & bit(kHandshake), 0u);
+    EXPECT_EQ(console.board().state().completed, 1u);
+}
+
+}  // namespace
+}  // namespace board_test
