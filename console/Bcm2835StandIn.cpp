@@ -42,18 +42,28 @@ bool within(volatile uint32_t *base, std::size_t words, volatile uint32_t *p) {
     return q >= a && q < a + words * sizeof(uint32_t) && (q - a) % sizeof(uint32_t) == 0;
 }
 
+[[noreturn]] void wildAccess(const volatile void *p) {
+    std::fprintf(stderr, "bcm2835 stand-in: access to %p, which is no mapped peripheral register\n",
+                 const_cast<const void *>(p));
+    std::abort();
+}
+
 // Which mapped register a pointer names. Anything else would be a wild access on a Pi
 // (a fault, or some other process's memory): stop with a clear message instead.
 Target target(volatile uint32_t *p) {
     if (within(bcm2835_gpio, gpioShadow.size(), p))
         return {Block::Gpio, static_cast<unsigned>(p - bcm2835_gpio)};
     if (within(bcm2835_st, timerShadow.size(), p)) return {Block::Timer, static_cast<unsigned>(p - bcm2835_st)};
-    std::fprintf(stderr, "bcm2835 stand-in: access to %p, which is no mapped peripheral register\n",
-                 static_cast<void *>(const_cast<uint32_t *>(p)));
-    std::abort();
+    wildAccess(p);
 }
 
-volatile uint32_t *gpioWord(unsigned word) { return bcm2835_gpio + word; }
+// A pin call's register word; the block must be mapped and the pin on the chip (pointer
+// arithmetic outside the block would be undefined on its own).
+volatile uint32_t *gpioWord(unsigned word) {
+    if (bcm2835_gpio == static_cast<volatile uint32_t *>(MAP_FAILED) || word >= GpioBlock::kWords)
+        wildAccess(bcm2835_gpio);
+    return bcm2835_gpio + word;
+}
 
 void setBits(unsigned word, uint32_t bits, bool on) {
     volatile uint32_t *p = gpioWord(word);
