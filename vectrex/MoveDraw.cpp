@@ -1,6 +1,8 @@
 // Moves and draws carried out at once, one ramp at a time: the 32-bit calls in engine
 // coordinates that choose their ramp length, the 8-bit calls that take rates directly with
 // the ramp length of v_setScale, and vector lists (used for text).
+#include <cstdint>
+
 #include "EngineBus.h"
 #include "EngineMath.h"
 
@@ -33,12 +35,19 @@ void loadRates8(std::int8_t y, std::int8_t x) {
     currentPortA = xb;
 }
 
+// The cursor follows the beam; a caller adding distances for ever saturates it rather than
+// overflowing (the next absolute draw re-zeroes from there).
+std::int32_t advanced(std::int32_t at, std::int32_t by) {
+    const std::int64_t v = std::int64_t{at} + by;
+    return static_cast<std::int32_t>(v > INT32_MAX ? INT32_MAX : (v < -INT32_MAX ? -INT32_MAX : v));
+}
+
 void moveStart(std::int32_t dx, std::int32_t dy) {
     setRampFor(dx, dy);
     loadRatesFor(dx, dy);
     startRamp();
-    currentCursorX += dx;
-    currentCursorY += dy;
+    currentCursorX = advanced(currentCursorX, dx);
+    currentCursorY = advanced(currentCursorY, dy);
 }
 
 }  // namespace
@@ -80,8 +89,8 @@ void v_directDeltaDraw32(int32_t dx, int32_t dy, uint8_t brightness) {
     loadRatesFor(sx, sy);
     write(ViaPCR, PcrBeamOn);
     startRamp();
-    currentCursorX += sx;
-    currentCursorY += sy;
+    currentCursorX = advanced(currentCursorX, sx);
+    currentCursorY = advanced(currentCursorY, sy);
     endRamp();
     write(ViaPCR, PcrBlank);
 }

@@ -67,8 +67,11 @@ TEST_F(Primitives, DirectLineAfterAMoveUsesItsOwnLength) {
 
 TEST_F(Primitives, DirectLineAfterTheCursorRanAwayReZeroes) {
     usePipeline = 0;
-    currentCursorX = INT32_MAX;  // where repeated delta draws can leave it
-    currentCursorY = INT32_MIN;
+    currentCursorX = INT32_MAX - 10;
+    currentCursorY = -INT32_MAX + 10;
+    v_directDeltaDraw32(30000, -30000, 90);  // the cursor stops at the end of the range
+    EXPECT_EQ(currentCursorX, INT32_MAX);
+    EXPECT_EQ(currentCursorY, -INT32_MAX);
     v_directDraw32(-100, 0, 100, 0, 90);
     EXPECT_EQ(countWrites({PCR, 0xCC}), 1);
     EXPECT_EQ(currentCursorX, 100);
