@@ -27,9 +27,14 @@ void Console::powerUp() {
     timer_.reset();
     // Every chip starts afresh at tick 0 (a fresh object, as time starts again).
     via_ = std::make_unique<Via6522>();
+    via_->addListener(&beam_);
     via_->powerUp(0);
     viaAt_ = 0;
     wireSound();
+    beam_.configure(settings_.beam);
+    beam_.reset(0, via_->pins());
+    tube_.clear(0);
+    viaAccesses_ = 0;
     InterfaceBoard::Settings board;
     board.present = settings_.boardPresent;
     board.answers = settings_.boardAnswers;
@@ -96,6 +101,7 @@ void Console::runTo(Tick to) {
         via_->advanceTo(to);
         viaAt_ = to;
     }
+    beam_.advanceTo(to);
     syncIrq(to);
 }
 
@@ -104,6 +110,7 @@ std::optional<std::uint8_t> Console::busCycle(const BusRequest& request, Tick at
     // selects can reach has no chip the board is wired to answer for.
     if (!(request.selectA && request.selectB)) return std::nullopt;
     viaAt_ = at;
+    ++viaAccesses_;
     std::uint8_t value = request.data;
     if (request.write)
         via_->write(request.address, request.data, at);

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "console/Ay38912.h"
+#include "console/Beam.h"
 #include "console/Clock.h"
 #include "console/Controllers.h"
 #include "console/GpioBlock.h"
@@ -27,6 +28,7 @@
 #include "console/SoundOutput.h"
 #include "console/SystemTimer.h"
 #include "console/Time.h"
+#include "console/Tube.h"
 #include "console/Via6522.h"
 
 namespace quastron::console {
@@ -61,6 +63,9 @@ public:
         // Tests of waits that never end: once console time reaches this tick, the next
         // register access or delay throws Halted instead of going on for ever. 0: never.
         Tick haltAt = 0;
+
+        // The beam's analogue imperfections (all off: an ideal beam).
+        Beam::Settings beam{};
 
         bool operator==(const Settings&) const = default;
     };
@@ -114,6 +119,11 @@ public:
     Via6522& via() { return *via_; }
     InterfaceBoard& board() { return board_; }
     GpioBlock& gpio() { return gpio_; }
+    // The beam on the VIA's pins and the tube it draws on.
+    Beam& beam() { return beam_; }
+    Tube& tube() { return tube_; }
+    // VIA bus accesses (reads and writes) since power-up.
+    std::uint64_t viaAccesses() const { return viaAccesses_; }
     SystemTimer& systemTimer() { return timer_; }
     const Clock& clock() const { return clock_; }
     // The sound chip on port A (BC1 PB3, BDIR PB4), the two pads on its I/O port and the
@@ -146,6 +156,9 @@ private:
     Clock clock_;
     GpioBlock gpio_;
     SystemTimer timer_;
+    Tube tube_;
+    Beam beam_{tube_};
+    std::uint64_t viaAccesses_ = 0;
     std::unique_ptr<Via6522> via_;
     Ay38912 ay_;
     Controllers controllers_;
