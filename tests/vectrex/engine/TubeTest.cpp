@@ -194,8 +194,9 @@ TEST_F(OnTube, JoinedLinesBlankBetweenThemOnlyWhenAsked) {
         const auto segs = drawn();
         ASSERT_EQ(moving(segs).size(), 2u);
         // Lit time from the first line's start to the second's end, against the time passed.
-        const Segment& first = moving(segs)[0];
-        const Segment& second = moving(segs)[1];
+        const auto lines = moving(segs);  // kept: the references below point into it
+        const Segment& first = lines[0];
+        const Segment& second = lines[1];
         double lit = 0;
         for (const auto& s : segs)
             if (s.start >= first.start && s.start <= second.start) lit += s.cycles;
