@@ -26,8 +26,16 @@ volatile uint32_t *bcm2835_st = static_cast<volatile uint32_t *>(MAP_FAILED);
 
 namespace {
 
-std::array<volatile uint32_t, GpioBlock::kWords> gpioShadow{};
-std::array<volatile uint32_t, SystemTimer::kWords> timerShadow{};
+// The two blocks lie apart, as on the chip. Side by side (as a 32-bit build lays out two
+// small arrays) a pointer one past the GPIO block would name a System Timer register, and
+// the wild-access check below could not tell.
+struct {
+    std::array<volatile uint32_t, GpioBlock::kWords> gpio{};
+    std::array<volatile uint32_t, 16> apart{};
+    std::array<volatile uint32_t, SystemTimer::kWords> timer{};
+} shadows;
+auto &gpioShadow = shadows.gpio;
+auto &timerShadow = shadows.timer;
 
 enum class Block : std::uint8_t { Gpio, Timer };
 struct Target {
