@@ -26,7 +26,7 @@ void Console::powerUp() {
     gpio_.reset();
     timer_.reset();
     // Every chip starts afresh at tick 0 (a fresh object, as time starts again).
-    via_ = std::make_unique<Via6522>();
+    via_ = std::make_unique<Via6522>(settings_.via);
     via_->addListener(&beam_);
     via_->powerUp(0);
     viaAt_ = 0;
@@ -47,7 +47,8 @@ void Console::powerUp() {
 
 void Console::wireSound() {
     ay_.powerUp(0);
-    controllers_.powerUp();  // what the player holds stays held
+    controllers_.powerUp();
+    sound_.configure(settings_.sound);
     sound_.powerUp(0);
     via_->addListener(&controllers_);
     via_->addListener(&ay_);

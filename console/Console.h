@@ -66,6 +66,10 @@ public:
 
         // The beam's analogue imperfections (all off: an ideal beam).
         Beam::Settings beam{};
+        // The VIA's timing where sources disagree (timer flag latency, shift start), and
+        // the sound output's rate and buffer.
+        Via6522::Settings via{};
+        SoundOutput::Settings sound{};
 
         bool operator==(const Settings&) const = default;
     };

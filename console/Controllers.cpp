@@ -17,11 +17,7 @@ constexpr PotWire kPots[4] = {{0, false}, {0, true}, {1, false}, {1, true}};
 
 }  // namespace
 
-void Controllers::powerUp() {
-    const auto pads = state_.pads;  // what the player holds survives the console's power
-    state_ = State{};
-    state_.pads = pads;
-}
+void Controllers::powerUp() { state_ = State{}; }
 
 void Controllers::setButton(int pad, int button, bool pressed) { state_.pads.at(pad).pressed.at(button) = pressed; }
 

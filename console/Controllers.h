@@ -38,7 +38,7 @@ public:
         bool operator==(const State&) const = default;
     };
 
-    void powerUp();
+    void powerUp();  // nothing pressed, sticks centred
     // pad 0 or 1, button 0-3 (buttons 1-4).
     void setButton(int pad, int button, bool pressed);
     void setStick(int pad, std::int8_t x, std::int8_t y);

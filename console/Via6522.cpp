@@ -156,7 +156,8 @@ void Via6522::startShift(std::uint64_t cycle) {
     const std::uint64_t first = cycle + std::max<std::uint32_t>(settings_.shiftStartDelay, 1);
     s.srShifted = 0;
     s.srNextBitAt = cycleStart(first);
-    s.srFlagAt = cycleStart(first + kCyclesPerShiftBit * kBitsPerByte);
+    const std::uint64_t slots = kBitsPerByte + (settings_.shiftNinthSlot ? 1 : 0);
+    s.srFlagAt = cycleStart(first + kCyclesPerShiftBit * slots);
 }
 
 void Via6522::stopShift() {

@@ -4,6 +4,12 @@
 // knows nothing of what hangs on its pins: the beam, the sound chip and the comparator
 // listen to the outputs (PinListener) and drive the inputs (InputSource).
 //
+// Shift register: mode 110 (out under phi2) shifts; in the other shift-out modes the
+// register owns CB2 and holds its output bit but takes no clock (nothing here times it
+// from timer 2 or CB1), and the shift-in modes take no bits (nothing drives CB2). Timer 2's
+// pulse-counting mode holds the count (PB6 never pulses on this console). CA1 and CB1 are
+// not wired, so their flags, the handshake's end and the input latches never trigger.
+//
 // Time. The chip runs on its phi2 clock, one VIA cycle = kTicksPerCycle ticks. An access
 // at tick t belongs to the cycle t lies in (cyclesOf(t)); its effect on the pins is seen
 // at t itself, and a timer or shift register it starts counts on the phi2 grid from the
@@ -82,6 +88,9 @@ public:
         // Cycles from the write (or read) of SR to the first bit on CB2 in shift-out modes.
         // The chip starts shifting a few cycles after the access; at least 1.
         std::uint32_t shiftStartDelay = 2;
+        // Some sources see a ninth slot after the eighth bit (the line keeps that bit
+        // through it), so the shift register's flag comes one bit time later.
+        bool shiftNinthSlot = false;
         // Some datasheets list the T1 interrupt flag as cleared by writing the high latch
         // (T1LH) too; the IFR table clears it only on a read of T1CL or a write of T1CH.
         bool t1LatchHighWriteClearsFlag = false;

@@ -34,6 +34,15 @@ TEST_F(Shift, ShiftsMsbFirstEveryTwoCyclesAndTheLastBitStays) {
     EXPECT_EQ(rd(R::SR, w + 100), 0x4D) << "the byte comes round to where it was";
 }
 
+TEST_F(Shift, WithANinthSlotTheFlagComesOneBitLaterAndTheLineHolds) {
+    via.configure({.shiftNinthSlot = true});
+    wr(R::SR, 0x01, 10);
+    const std::uint64_t first = 10 + via.settings().shiftStartDelay;
+    EXPECT_FALSE(flag(Via6522::IrqSR, first + 17));
+    EXPECT_TRUE(flag(Via6522::IrqSR, first + 18));
+    EXPECT_EQ(rec.cb2().back(), std::make_pair(cyc(first + 14), true));
+}
+
 TEST_F(Shift, SolidAndBlankBytesHoldTheLine) {
     wr(R::SR, 0xFF, 10);
     via.advanceTo(cyc(100));
