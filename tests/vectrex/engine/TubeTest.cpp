@@ -43,8 +43,10 @@ class OnTube : public ::testing::Test {
 protected:
     static Console& console() { return Console::instance(); }
 
-    void SetUp() override {
-        console().configure({});
+    void SetUp() override { start({}); }
+
+    void start(const Console::Settings& settings) {
+        console().configure(settings);
         vectrexinit(1);
         // As the library's start-up does: timer 1 drives RAMP, the shift register is off, so
         // CB2 (the blank line) follows the PCR.
@@ -328,6 +330,30 @@ TEST_F(OnTube, BusyFrameDrawsEveryLineAndLeavesASnapshot) {
     quastron::console::Refresh r;
     r.segments = segs;
     EXPECT_TRUE(quastron::console::writeSnapshot(r, out.string()));
+}
+
+// With the integrators drifting, a zero is what puts the beam back where the engine
+// thinks it is: a line queued far from the one before lands right after its re-zero, but
+// carries the drift of everything drawn before it when the re-zero is switched off.
+TEST_F(OnTube, ReZeroingKeepsIntegratorDriftFromPilingUp) {
+    Console::Settings drifting;
+    drifting.beam.driftX = 2.0;  // units per cycle while the integrators run
+    drifting.beam.driftY = 2.0;
+    double error[2] = {0, 0};
+    for (const int noZero : {0, 1}) {
+        start(drifting);
+        resetToZeroDifMax = noZero ? 1000000 : 4000;
+        // A zigzag of 20 joined lines of 50 cycles each: 1000 cycles of drift.
+        for (int i = 0; i < 20; ++i) v_directDraw32(-10000 + i * 500, (i % 2) * 5000, -9500 + i * 500, ((i + 1) % 2) * 5000, 100);
+        v_directDraw32(9000, -12000, 12000, -12000, 100);
+        frame();
+        const auto lines = moving(drawn());
+        ASSERT_GE(lines.size(), 21u);
+        error[noZero] = std::hypot(lines.back().x1 - 12000, lines.back().y1 + 12000);
+    }
+    // Re-zeroed: the shortfall of the move and the line, and their own 160 cycles of drift.
+    EXPECT_LT(error[0], rampTolerance(9000, -12000) + rampTolerance(3000, 0) + 2.0 * 2 * 160);
+    EXPECT_GT(error[1], error[0] + 1500);  // most of the zigzag's 2000 units on each axis
 }
 
 }  // namespace
