@@ -1,0 +1,113 @@
+// The svgalib raw keyboard on the Vectrex controller: the buttons of both controllers and
+// the digital direction of joystick 1 become key states indexed by scancode.
+#include <array>
+#include <cstdint>
+#include <cstdio>
+
+#include "vecsvga.h"
+#include "vectrexInterface.h"
+#include "vgakeyboard.h"
+
+namespace {
+
+enum Scancode : std::uint16_t {
+    kTab = SCANCODE_TAB,
+    kS = SCANCODE_S,
+    kSpace = SCANCODE_SPACE,
+    kF1 = SCANCODE_F1,
+    kUpLeft = SCANCODE_CURSORUPLEFT,
+    kUpRight = SCANCODE_CURSORUPRIGHT,
+    kDownLeft = SCANCODE_CURSORDOWNLEFT,
+    kDownRight = SCANCODE_CURSORDOWNRIGHT,
+    kUp = SCANCODE_CURSORBLOCKUP,
+    kLeft = SCANCODE_CURSORBLOCKLEFT,
+    kRight = SCANCODE_CURSORBLOCKRIGHT,
+    kDown = SCANCODE_CURSORBLOCKDOWN,
+};
+
+// Buttons 1 to 4 of a controller, in the order of their bits in the button byte.
+constexpr std::array<Scancode, 4> kButtonKeys = {kF1, kS, kTab, kSpace};
+// Every entry the controller ever writes; the diagonals are only cleared.
+constexpr std::array<Scancode, 12> kControllerKeys = {kF1,     kS,       kTab,       kSpace, kUp,  kDown,
+                                                      kLeft,   kRight,   kUpLeft,    kUpRight,
+                                                      kDownLeft, kDownRight};
+
+std::array<std::uint8_t, NR_KEYS> state{};
+
+// What the controller reads as: the button byte (bits 0-3 controller 1, 4-7 controller 2)
+// and the digital stick directions (-1, 0, +1; y = +1 is up).
+struct Controls {
+    std::uint8_t buttons;
+    std::int8_t x;
+    std::int8_t y;
+    bool operator==(const Controls&) const = default;
+};
+
+Controls lastRead() { return {currentButtonState, currentJoy1X, currentJoy1Y}; }
+
+// At most one hardware read of each kind per display frame; later calls get the stored values.
+void readController() {
+    v_readJoystick1Digital();
+    v_readButtons();
+}
+
+void rebuild(const Controls& c) {
+    for (Scancode s : kControllerKeys) state[s] = 0;
+    // A button of controller 2 is the same key as that button of controller 1.
+    const unsigned either = (c.buttons | (c.buttons >> 4)) & 0x0Fu;
+    for (unsigned b = 0; b < kButtonKeys.size(); ++b)
+        if (either & (1u << b)) state[kButtonKeys[b]] = 1;
+    if (c.y == 1) state[kUp] = 1;
+    else if (c.y == -1) state[kDown] = 1;
+    if (c.x == -1) state[kLeft] = 1;
+    else if (c.x == 1) state[kRight] = 1;
+}
+
+}  // namespace
+
+extern "C" {
+
+int keyboard_init(void) { return __vecsvga_startup(); }
+
+void keyboard_close(void) {}
+
+char* keyboard_getstate(void) { return reinterpret_cast<char*>(state.data()); }
+
+void keyboard_clearstate(void) {
+    for (Scancode s : kControllerKeys) state[s] = 0;
+}
+
+// Before the connection is open there is no controller to read: nothing changes.
+int keyboard_update(void) {
+    if (!svgalib_initialised) return 0;
+    const Controls before = lastRead();
+    readController();
+    const Controls now = lastRead();
+    if (now == before) return 0;
+    rebuild(now);
+    return 1;
+}
+
+void keyboard_waitforupdate(void) {
+    if (!svgalib_initialised) return;
+    const Controls before = lastRead();
+    readController();
+    // Each frame end replays the queued picture and allows fresh reads in the next frame.
+    while (lastRead() == before) {
+        v_WaitRecal();
+        readController();
+    }
+    rebuild(lastRead());
+}
+
+void keyboard_translatekeys(int /*mask*/) {}
+
+int keyboard_keypressed(int scancode) {
+    if (scancode < 0 || scancode >= NR_KEYS) {
+        std::printf("svgalib: keyboard scancode out of range (%d).\n", scancode);
+        return 0;
+    }
+    return state[static_cast<std::size_t>(scancode)];
+}
+
+}
