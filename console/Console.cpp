@@ -25,7 +25,9 @@ void Console::powerUp() {
     clock_.start(settings_.time == Settings::TimeMode::RealTime ? Clock::Mode::RealTime : Clock::Mode::Virtual);
     gpio_.reset();
     timer_.reset();
-    // Every chip starts afresh at tick 0 (a fresh object, as time starts again).
+    // Every chip starts afresh at tick 0 (a fresh object, as time starts again); the
+    // circuits on the VIA's pins are made afresh here too and added as its listeners and
+    // input sources.
     via_ = std::make_unique<Via6522>(settings_.via);
     via_->addListener(&beam_);
     via_->powerUp(0);

@@ -160,8 +160,8 @@ TEST_F(StandIn, AccessesAndSpinsCostTheirDocumentedTime) {
 
 TEST_F(StandIn, AnAccessOutsideTheMappedBlocksStopsWithAMessage) {
     start();
-    volatile uint32_t* const beyond = bcm2835_gpio + GpioBlock::kWords;  // one past the block
-    EXPECT_DEATH(bcm2835_peri_read(beyond), "no mapped peripheral register");
+    volatile uint32_t stray = 0;  // ordinary memory, not a register
+    EXPECT_DEATH(bcm2835_peri_read(&stray), "no mapped peripheral register");
     bcm2835_close();
     EXPECT_DEATH(bcm2835_gpio_lev(24), "no mapped peripheral register");
 }
