@@ -15,6 +15,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <type_traits>
 
 #include "ServicesBus.h"
@@ -62,6 +63,28 @@ enum Field : std::size_t {
     FieldBeamOff = 56,
     FieldsEnd = 60,
 };
+
+// The file fixes each field's width and place on every build, 32- and 64-bit alike: the engine
+// variables must keep these widths (put and get move sizeof the variable's type), the sizes
+// are IEEE 754 singles, and the fields follow each other without overlap inside the image.
+static_assert(sizeof(isCranky) == 1 && sizeof(calibrationValue) == 1, "one-byte fields");
+static_assert(sizeof(offsetX) == 2 && sizeof(offsetY) == 2 && sizeof(SCALE_STRENGTH_DIF) == 2, "two-byte fields");
+static_assert(sizeof(Vec_Rfrsh) == 4 && sizeof(optimizationON) == 4 && sizeof(orientation) == 4 &&
+                  sizeof(MAX_USED_STRENGTH) == 4 && sizeof(MAX_CONSECUTIVE_DRAWS) == 4 &&
+                  sizeof(DELAY_ZERO_VALUE) == 4 && sizeof(DELAY_AFTER_T1_END_VALUE) == 4 &&
+                  sizeof(cycleEquivalent) == 4 && sizeof(beamOffBetweenConsecutiveDraws) == 4,
+              "four-byte fields");
+static_assert(sizeof(sizeX) == 4 && sizeof(sizeY) == 4 && std::numeric_limits<float>::is_iec559,
+              "sizes are IEEE 754 singles");
+static_assert(FieldIsCranky + 1 <= FieldRefresh && FieldRefresh + 4 <= FieldOptimization &&
+                  FieldOptimization + 4 <= FieldCalibration && FieldCalibration + 1 <= FieldSizeX &&
+                  FieldSizeX + 4 <= FieldSizeY && FieldSizeY + 4 <= FieldOffsetX && FieldOffsetX + 2 <= FieldOffsetY &&
+                  FieldOffsetY + 2 <= FieldOrientation && FieldOrientation + 4 <= FieldMaxStrength &&
+                  FieldMaxStrength + 4 <= FieldMaxConsecutive && FieldMaxConsecutive + 4 <= FieldDelayZero &&
+                  FieldDelayZero + 4 <= FieldDelayAfterT1 && FieldDelayAfterT1 + 4 <= FieldScaleDif &&
+                  FieldScaleDif + 2 <= FieldCycleEquivalent && FieldCycleEquivalent + 4 <= FieldBeamOff &&
+                  FieldBeamOff + 4 == FieldsEnd && std::size_t{FieldsEnd} <= std::size_t{V_SETTINGS_SIZE},
+              "fields in file order inside the image");
 
 template <typename T>
 void put(std::size_t at, T value) {
