@@ -5,7 +5,8 @@
 // Capacity: the queue holds PIPELINE_BASE_ITEMS requests and a display array
 // PIPELINE_DISPLAY_ITEMS elements; one request can need up to four elements (brightness,
 // zero, move, line). Queuing keeps a count of the elements the queued lines will need and
-// refuses a line that would not fit, so every queued line is built; the builder checks room
+// refuses a line that would not fit, and every line after it in the frame, so every queued
+// line is built and what is dropped is the end of the frame; the builder checks room
 // again (the pipeline window adds lines at build time) and drops what does not fit.
 #include <cstdio>
 #include <cstring>
@@ -80,6 +81,7 @@ struct QueueBudget {
     Predecessor chain[3];
     int elements = 1;  // the end element
     int refused = 0;
+    bool full = false;  // a line did not fit: every later one of this frame is refused too
 };
 QueueBudget budget;
 
@@ -127,8 +129,10 @@ void queueLine(std::int32_t x0, std::int32_t y0, std::int32_t x1, std::int32_t y
     const int chain = chainOf(candidate);
     const bool hidden = (candidate.flags & PL_BASE_HIDDEN) != 0;
     const int need = hidden ? 0 : elementsFor(candidate, budget.chain[chain]);
-    if (pipelineCounter >= PIPELINE_BASE_ITEMS - kFrameItems ||
+    if (budget.full || pipelineCounter >= PIPELINE_BASE_ITEMS - kFrameItems ||
         budget.elements + need > PIPELINE_DISPLAY_ITEMS) {
+        // What is dropped is the end of the frame, not lines picked here and there.
+        budget.full = true;
         ++budget.refused;
         return;
     }

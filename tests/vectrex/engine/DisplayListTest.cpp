@@ -263,4 +263,22 @@ TEST_F(DisplayList, FullQueueRefusesLinesAndNeverOverrunsTheList) {
     }
 }
 
+TEST_F(DisplayList, OnceALineIsRefusedTheRestOfTheFrameIsToo) {
+    // Far-apart lines use up the list; a short joined line would still fit one element.
+    for (int i = 0;; ++i) {
+        const int before = pipelineCounter;
+        v_directDraw32((i % 2) ? 9000 : -9000, 0, (i % 2) ? 9000 : -9000, 900, 60 + i % 2);
+        if (pipelineCounter == before) break;  // the first refusal: four elements did not fit
+    }
+    const int queued = pipelineCounter;
+    const PipelineBaseItem last = pb[queued - 1];
+    v_directDraw32(last.x1, last.y1, last.x1 + 50, last.y1, last.brightness);
+    EXPECT_EQ(pipelineCounter, queued);
+    handlePipeline();
+    EXPECT_EQ(pipelineDropped, 2);
+    // A new frame queues again.
+    v_directDraw32(0, 0, 100, 0, 60);
+    EXPECT_EQ(pipelineCounter, 1);
+}
+
 }  // namespace
