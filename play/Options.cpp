@@ -58,6 +58,8 @@ std::string helpText(const std::string& self, const std::vector<std::string>& pr
       << "                          1.2s stick 1 127 0 | 3s reset      (# starts a comment)\n"
       << "  --every N             a PNG of every Nth refresh (default 1, 0 for none)\n"
       << "  --png-width W         snapshot width in pixels (default 600)\n"
+      << "  --real-time           run at the host's pace, as the window does (default: virtual\n"
+      << "                        time, exact and as fast as the host allows)\n"
       << "\n"
       << "  --stats               print pacing figures: program frames and replays per second, and\n"
       << "                        the share of the 20 ms refresh the replay used\n"
@@ -156,6 +158,8 @@ ParseResult parseOptions(int argc, const char* const* argv, const std::vector<st
             if (!value(v) || !numberOf(v, o.pngWidth, 16, 8192)) {
                 return error("--png-width takes pixels from 16 to 8192");
             }
+        } else if (a == "--real-time") {
+            o.realTime = true;
         } else if (a == "--stats") {
             o.stats = true;
         } else {

@@ -31,6 +31,7 @@ struct Options {
     std::string inputScript;  // file
     int every = 1;            // a PNG of every Nth refresh; 0 for none
     int pngWidth = 600;
+    bool realTime = false;  // record at the host's pace instead of in virtual time
 };
 
 enum class ParseResult { Run, Help, Error };

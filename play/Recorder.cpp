@@ -67,7 +67,7 @@ bool Recorder::open(std::string& error) {
 void Recorder::onRefresh(const console::Refresh& refresh) {
     ++refreshes_;
     std::string png;
-    if (options_.every > 0 && refreshes_ % static_cast<std::uint64_t>(options_.every) == 0) {
+    if (options_.every > 0 && refresh.number % static_cast<std::uint64_t>(options_.every) == 0) {
         png = fileOf(refresh.number);
         const std::string path = (std::filesystem::path(options_.outDir) / png).string();
         if (console::writeSnapshot(refresh, path, {options_.pngWidth, options_.framing})) {

@@ -1,0 +1,27 @@
+// What the launcher offers the program it runs, on the program's thread.
+#pragma once
+
+#include "play/InputScript.h"
+
+namespace quastron::play {
+
+// Between two frames of the program (outside any console call): the controllers take
+// what the front end or the input script holds, a pending reset is pressed, the recorder
+// ends the run when its span is over. Returns the controller state now.
+PadState programFrameTick();
+
+// True when the console runs in virtual time (the recorder): then the program's frame
+// clock counts console time instead of the host's.
+bool consoleInVirtualTime();
+
+// A program the launcher can run: its entry point, called on a thread of its own.
+struct Program {
+    const char* name;
+    int (*main)();
+    const char* about;
+};
+
+}  // namespace quastron::play
+
+// The demo program: draws through the console's VIA until the game is linked in.
+extern "C" int quastron_demo_main(void);

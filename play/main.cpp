@@ -1,0 +1,267 @@
+// quastron-play: runs a program on the emulated console, in a window, in the terminal, or
+// headless as a recorder. The program runs on a thread of its own with its own main loop
+// and reaches the console through the bus calls, as it would on a Pi; the front end runs
+// on this thread and meets it only through the Session.
+#include <signal.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "console/Console.h"
+#include "play/AudioRing.h"
+#include "play/Launch.h"
+#include "play/Options.h"
+#include "play/Recorder.h"
+#include "play/Session.h"
+#include "play/Terminal.h"
+#include "play/Window.h"
+
+#ifdef QUASTRON_PLAY_HAS_GAME
+extern "C" int quastron_program_game_main(void);
+#endif
+
+namespace quastron::play {
+
+namespace {
+
+using console::Console;
+
+const std::vector<Program>& programs() {
+    static const std::vector<Program> list = {
+#ifdef QUASTRON_PLAY_HAS_GAME
+        {"quastron", quastron_program_game_main, "the game"},
+#endif
+        {"demo", quastron_demo_main, "a ship that turns with the stick, drawn straight through the VIA"},
+    };
+    return list;
+}
+
+std::vector<std::string> programNames() {
+    std::vector<std::string> names;
+    for (const Program& p : programs()) {
+        names.emplace_back(p.name);
+    }
+    return names;
+}
+
+// The run, shared by the program's thread and this one.
+struct Run {
+    Options options;
+    Session session;
+    std::unique_ptr<Recorder> recorder;
+    PadState scriptPads;
+    bool virtualTime = false;
+    std::unique_ptr<AudioRing> audio;  // the window's sound, when it plays any
+};
+Run* run = nullptr;
+
+void printStats() {
+    if (run == nullptr || !run->options.stats) {
+        return;
+    }
+    const SessionStats s = run->session.stats();
+    const double seconds = static_cast<double>(s.consoleTime) / (1e6 * console::kTicksPerMicro);
+    const double refreshes = s.refreshes > 0 ? static_cast<double>(s.refreshes) : 1.0;
+    const double replayMs = s.replayCycles / refreshes / 1500.0;  // 1500 VIA cycles a millisecond
+    std::printf("stats: %.1f s of console time: %.1f program frames/s, %.1f replays/s, replay %.2f ms a refresh "
+                "(%.1f%% of the 20 ms refresh), %.0f segments a refresh\n",
+                seconds, seconds > 0 ? s.frames / seconds : 0.0, seconds > 0 ? s.refreshes / seconds : 0.0, replayMs,
+                replayMs / 20.0 * 100.0, s.segments / refreshes);
+}
+
+// Every way the run ends comes here, on whichever thread: the terminal back to normal,
+// the recorder's summary closed, figures printed, and the process gone without running
+// the console's destructors under a program that may still be using it.
+[[noreturn]] void endRun(int status) {
+    restoreTerminal();
+    if (run != nullptr && run->recorder) {
+        std::printf("%s\n", run->recorder->finish().c_str());
+    }
+    printStats();
+    std::fflush(stdout);
+    std::fflush(stderr);
+    ::_exit(status);
+}
+
+void onProgramExit(int status, void*) { endRun(status); }
+
+bool readFile(const std::string& path, std::string& out) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        return false;
+    }
+    std::ostringstream s;
+    s << in.rdbuf();
+    out = s.str();
+    return true;
+}
+
+}  // namespace
+
+bool consoleInVirtualTime() { return run != nullptr && run->virtualTime; }
+
+PadState programFrameTick() {
+    if (run == nullptr) {
+        return {};
+    }
+    Console& c = Console::instance();
+    run->session.frameTick();
+    PadState pads;
+    bool reset = false;
+    bool done = false;
+    if (run->recorder) {
+        done = run->recorder->onFrame(c.now(), run->scriptPads, reset);
+        pads = run->scriptPads;
+    } else {
+        pads = run->session.pads();
+        reset = run->session.takeReset();
+    }
+    for (int pad = 0; pad < 2; ++pad) {
+        for (int b = 0; b < 4; ++b) {
+            c.controllers().setButton(pad, b, (pads.buttons[pad] >> b) & 1);
+        }
+        c.controllers().setStick(pad, pads.stickX[pad], pads.stickY[pad]);
+    }
+    if (run->audio) {
+        // The sound made since the last frame, rendered in console time, to the host's audio.
+        c.sync();
+        std::int16_t samples[4096];
+        for (std::size_t n; (n = c.sound().drain(samples, std::size(samples))) > 0;) {
+            run->audio->push(samples, n);
+        }
+    }
+    if (reset) {
+        c.resetButton();
+    }
+    if (done) {
+        endRun(EXIT_SUCCESS);
+    }
+    return pads;
+}
+
+int launch(int argc, char** argv) {
+    static Run theRun;
+    run = &theRun;
+    Options& o = run->options;
+    std::string message;
+    switch (parseOptions(argc, argv, programNames(), o, message)) {
+    case ParseResult::Help:
+        std::printf("%s", message.c_str());
+        return EXIT_SUCCESS;
+    case ParseResult::Error:
+        std::fprintf(stderr, "quastron-play: %s\n", message.c_str());
+        return 2;
+    case ParseResult::Run:
+        break;
+    }
+    if (o.frontEnd == Options::FrontEnd::Auto) {
+#ifdef QUASTRON_HAVE_WINDOW
+        o.frontEnd = windowAvailable() ? Options::FrontEnd::Window : Options::FrontEnd::Terminal;
+#else
+        o.frontEnd = Options::FrontEnd::Terminal;
+#endif
+    }
+#ifndef QUASTRON_HAVE_WINDOW
+    if (o.frontEnd == Options::FrontEnd::Window) {
+        std::fprintf(stderr, "quastron-play: built without SDL2, no window; try --terminal\n");
+        return EXIT_FAILURE;
+    }
+#endif
+    const Program* program = nullptr;
+    for (const Program& p : programs()) {
+        if (o.program == p.name) {
+            program = &p;
+        }
+    }
+    if (program == nullptr) {
+        std::fprintf(stderr, "quastron-play: no program to run\n");
+        return EXIT_FAILURE;
+    }
+
+    if (o.frontEnd == Options::FrontEnd::Record) {
+        std::vector<InputEvent> script;
+        if (!o.inputScript.empty()) {
+            std::string text, error;
+            if (!readFile(o.inputScript, text)) {
+                std::fprintf(stderr, "quastron-play: cannot read %s\n", o.inputScript.c_str());
+                return EXIT_FAILURE;
+            }
+            auto events = parseInputScript(text, error);
+            if (!events) {
+                std::fprintf(stderr, "quastron-play: %s: %s\n", o.inputScript.c_str(), error.c_str());
+                return EXIT_FAILURE;
+            }
+            script = std::move(*events);
+        }
+        run->recorder = std::make_unique<Recorder>(o, std::move(script), [] { return Console::instance().viaAccesses(); });
+        std::string error;
+        if (!run->recorder->open(error)) {
+            std::fprintf(stderr, "quastron-play: %s\n", error.c_str());
+            return EXIT_FAILURE;
+        }
+        run->virtualTime = !o.realTime;
+    }
+
+    // The program's frame clock is SIGALRM: only the program's thread may take it, so it is
+    // blocked here before any other thread (SDL's among them) is made.
+    sigset_t alarm;
+    sigemptyset(&alarm);
+    sigaddset(&alarm, SIGALRM);
+    pthread_sigmask(SIG_BLOCK, &alarm, nullptr);
+
+    Console& c = Console::instance();
+    Console::Settings settings;
+    settings.time = run->virtualTime ? Console::Settings::TimeMode::Virtual : Console::Settings::TimeMode::RealTime;
+    c.configure(settings);
+    c.tube().setRefreshObserver([](const console::Refresh& r) {
+        run->session.publish(r);
+        if (run->recorder) {
+            run->recorder->onRefresh(r);
+        }
+    });
+    if (o.frontEnd == Options::FrontEnd::Window && o.sound) {
+        // Half a second of sound in hand at most: more would only be late.
+        run->audio = std::make_unique<AudioRing>(static_cast<int>(c.sound().settings().sampleRate),
+                                                 c.sound().settings().sampleRate / 2);
+    }
+    ::on_exit(onProgramExit, nullptr);
+
+    std::thread([program] {
+        sigset_t unblock;
+        sigemptyset(&unblock);
+        sigaddset(&unblock, SIGALRM);
+        pthread_sigmask(SIG_UNBLOCK, &unblock, nullptr);
+        std::exit(program->main());
+    }).detach();
+
+    int status = EXIT_SUCCESS;
+    switch (o.frontEnd) {
+    case Options::FrontEnd::Window:
+#ifdef QUASTRON_HAVE_WINDOW
+        status = runWindow(run->session, o, run->audio.get());
+#endif
+        break;
+    case Options::FrontEnd::Terminal:
+        status = runTerminal(run->session, o);
+        break;
+    default:
+        // The recorder works on the program's thread and ends the run from there.
+        for (;;) {
+            std::this_thread::sleep_for(std::chrono::seconds(1));
+        }
+    }
+    endRun(status);
+}
+
+}  // namespace quastron::play
+
+int main(int argc, char** argv) { return quastron::play::launch(argc, argv); }

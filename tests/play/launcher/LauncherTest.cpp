@@ -1,0 +1,389 @@
+// The launcher as a user runs it, checked by what it shows: the recorder's PNG and summary,
+// a real window on a virtual X server read back from the server's framebuffer, and the
+// terminal front end inside tmux read back from the pane.
+#include <gtest/gtest.h>
+#include <png.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+const std::string kLauncher = QUASTRON_PLAY_BINARY;
+
+fs::path outputDir(const std::string& name) {
+    const char* base = std::getenv("QUASTRON_TEST_OUTPUT");
+    fs::path dir = fs::path(base ? base : fs::temp_directory_path().string()) / ("launcher-" + name);
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    return dir;
+}
+
+std::string readFile(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+std::vector<std::string> linesOf(const std::string& text) {
+    std::vector<std::string> out;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) {
+        out.push_back(line);
+    }
+    return out;
+}
+
+int shell(const std::string& command) {
+    const int status = std::system(command.c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+bool haveTool(const char* tool) { return shell(std::string("command -v ") + tool + " >/dev/null 2>&1") == 0; }
+
+struct Grey {
+    unsigned width = 0, height = 0;
+    std::vector<std::uint8_t> pixels;
+    std::uint8_t at(unsigned x, unsigned y) const { return pixels[y * width + x]; }
+};
+
+bool readPng(const fs::path& path, Grey& out) {
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&image, path.c_str())) {
+        return false;
+    }
+    image.format = PNG_FORMAT_GRAY;
+    out.width = image.width;
+    out.height = image.height;
+    out.pixels.resize(PNG_IMAGE_SIZE(image));
+    return png_image_finish_read(&image, nullptr, out.pixels.data(), 0, nullptr) != 0;
+}
+
+bool writePng(const fs::path& path, const Grey& g) {
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    image.width = g.width;
+    image.height = g.height;
+    image.format = PNG_FORMAT_GRAY;
+    return png_image_write_to_file(&image, path.c_str(), 0, g.pixels.data(), 0, nullptr) != 0;
+}
+
+// The brightest pixel within `r` of (x, y).
+std::uint8_t brightestNear(const Grey& g, unsigned x, unsigned y, unsigned r) {
+    std::uint8_t best = 0;
+    for (unsigned yy = y > r ? y - r : 0; yy <= std::min(g.height - 1, y + r); ++yy) {
+        for (unsigned xx = x > r ? x - r : 0; xx <= std::min(g.width - 1, x + r); ++xx) {
+            best = std::max(best, g.at(xx, yy));
+        }
+    }
+    return best;
+}
+
+TEST(Recorder, DemoRunWritesCheckedSnapshotsAndADeterministicSummary) {
+    const fs::path dir = outputDir("record");
+    const fs::path script = dir / "input.txt";
+    std::ofstream(script) << "# turn right for a while\n0.2s stick 1 127 0\n0.6s stick 1 0 0\n";
+    auto record = [&](const fs::path& out) {
+        return shell("timeout 60 " + kLauncher + " --program demo --record " + out.string() +
+                     " --seconds 1 --every 10 --framing face --stats --input " + script.string() + " > " +
+                     (out / "stdout.txt").string() + " 2>&1");
+    };
+    fs::create_directories(dir / "a");
+    fs::create_directories(dir / "b");
+    ASSERT_EQ(record(dir / "a"), 0) << readFile(dir / "a" / "stdout.txt");
+    ASSERT_EQ(record(dir / "b"), 0);
+
+    // 50 refreshes a second for a second of console time; each shows the demo's picture.
+    const std::string summary = readFile(dir / "a" / "summary.txt");
+    const std::vector<std::string> lines = linesOf(summary);
+    ASSERT_GE(lines.size(), 49u);
+    EXPECT_EQ(lines[0].rfind("# refresh", 0), 0u);
+    int full = 0;
+    for (std::size_t i = 2; i < lines.size(); ++i) {
+        unsigned long number = 0, lineCount = 0, dots = 0, cycles = 0;
+        double start = 0;
+        unsigned long bus = 0;
+        ASSERT_EQ(std::sscanf(lines[i].c_str(), "%lu %lf %lu %lu %lu %lu", &number, &start, &lineCount, &dots, &bus,
+                              &cycles),
+                  6)
+            << lines[i];
+        full += lineCount >= 7;  // the face's frame and the ship
+        EXPECT_NEAR(static_cast<double>(cycles), 30000.0, 200.0) << lines[i];
+    }
+    EXPECT_GE(full, 45);
+    // Virtual time: the same run gives the same record.
+    EXPECT_EQ(summary, readFile(dir / "b" / "summary.txt"));
+    const std::string out = readFile(dir / "a" / "stdout.txt");
+    EXPECT_NE(out.find("replays/s"), std::string::npos) << out;
+
+    // The snapshots: the face's frame (16 000 by 20 000 units inside a face of 16 500 by
+    // 20 500) shows near the picture's corners, the centre dot, and dark elsewhere.
+    Grey early, late;
+    ASSERT_TRUE(readPng(dir / "a" / "refresh-00010.png", early));
+    ASSERT_TRUE(readPng(dir / "a" / "refresh-00040.png", late));
+    ASSERT_EQ(early.width, 600u);
+    const double scale = 600.0 / 33000.0;
+    const unsigned left = static_cast<unsigned>((16500 - 16000) * scale);
+    const unsigned top = static_cast<unsigned>((20500 - 20000) * scale);
+    EXPECT_GT(brightestNear(early, left, top, 3), 80);
+    EXPECT_GT(brightestNear(early, early.width - 1 - left, early.height - 1 - top, 3), 80);
+    EXPECT_GT(brightestNear(early, early.width / 2, early.height / 2, 2), 200);  // the dot
+    EXPECT_EQ(brightestNear(early, early.width / 4, early.height / 8, 5), 0);
+    // The ship's nose: up at the start, turned right by the stick later.
+    const unsigned noseUp = static_cast<unsigned>(early.height / 2 - 6000 * scale);
+    EXPECT_GT(brightestNear(early, early.width / 2, noseUp, 3), 60);
+    EXPECT_EQ(brightestNear(late, late.width / 2, noseUp, 3), 0);
+}
+
+// A virtual X server whose screen is a file (XWD format) we can read at any moment.
+class VirtualDisplay {
+public:
+    explicit VirtualDisplay(const fs::path& dir) : dir_(dir) {
+        for (display_ = 91; display_ < 120 && fs::exists("/tmp/.X11-unix/X" + std::to_string(display_)); ++display_) {
+        }
+        pid_ = fork();
+        if (pid_ == 0) {
+            const std::string d = ":" + std::to_string(display_);
+            execlp("Xvfb", "Xvfb", d.c_str(), "-screen", "0", "640x800x24", "-fbdir", dir_.c_str(), "-nolisten", "tcp",
+                   static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        for (int i = 0; i < 100 && !fs::exists(screenFile()); ++i) {
+            std::this_thread::sleep_for(50ms);
+        }
+        std::this_thread::sleep_for(300ms);
+    }
+    ~VirtualDisplay() {
+        if (pid_ > 0) {
+            kill(pid_, SIGTERM);
+            waitpid(pid_, nullptr, 0);
+        }
+    }
+    bool up() const { return pid_ > 0 && fs::exists(screenFile()); }
+    std::string name() const { return ":" + std::to_string(display_); }
+    fs::path screenFile() const { return dir_ / "Xvfb_screen0"; }
+
+    // The screen as grey levels (the brightest channel of each pixel).
+    bool grab(Grey& out) const {
+        const std::string f = readFile(screenFile());
+        auto field = [&](int i) {
+            const auto* p = reinterpret_cast<const unsigned char*>(f.data()) + 4 * i;
+            return (std::uint32_t{p[0]} << 24) | (std::uint32_t{p[1]} << 16) | (std::uint32_t{p[2]} << 8) | p[3];
+        };
+        if (f.size() < 100) {
+            return false;
+        }
+        const std::uint32_t headerSize = field(0), width = field(4), height = field(5), byteOrder = field(7),
+                            bitsPerPixel = field(11), bytesPerLine = field(12), colours = field(19);
+        const std::size_t data = headerSize + colours * 12u;
+        if (bitsPerPixel != 32 || f.size() < data + std::size_t{bytesPerLine} * height) {
+            return false;
+        }
+        out.width = width;
+        out.height = height;
+        out.pixels.assign(std::size_t{width} * height, 0);
+        for (std::uint32_t y = 0; y < height; ++y) {
+            for (std::uint32_t x = 0; x < width; ++x) {
+                const auto* p = reinterpret_cast<const unsigned char*>(f.data()) + data + y * bytesPerLine + x * 4;
+                // Either byte order: the three colour bytes are the low three (LSB first) or the high three.
+                const unsigned char c[3] = {byteOrder == 0 ? p[0] : p[3], byteOrder == 0 ? p[1] : p[2],
+                                            byteOrder == 0 ? p[2] : p[1]};
+                out.pixels[std::size_t{y} * width + x] = std::max({c[0], c[1], c[2]});
+            }
+        }
+        return true;
+    }
+
+private:
+    fs::path dir_;
+    int display_ = 91;
+    pid_t pid_ = -1;
+};
+
+TEST(Window, RealWindowShowsTheTubeAndTheHelpLine) {
+    if (!haveTool("Xvfb")) {
+        GTEST_SKIP() << "no Xvfb";
+    }
+    const fs::path dir = outputDir("window");
+    VirtualDisplay x(dir);
+    ASSERT_TRUE(x.up());
+    const pid_t launcher = fork();
+    if (launcher == 0) {
+        setenv("DISPLAY", x.name().c_str(), 1);
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+        execl(kLauncher.c_str(), kLauncher.c_str(), "--window", "--size", "400x520", "--no-sound", "--framing", "face", "--program", "demo",
+              static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    std::this_thread::sleep_for(3s);
+    Grey screen;
+    const bool grabbed = x.grab(screen);
+    int status = 0;
+    const bool stillRunning = waitpid(launcher, &status, WNOHANG) == 0;
+    kill(launcher, SIGTERM);
+    waitpid(launcher, &status, 0);
+    ASSERT_TRUE(stillRunning);
+    ASSERT_TRUE(grabbed);
+    writePng(dir / "screen.png", screen);  // for a person to look at
+
+    // The window sits in the middle of the 640 x 800 screen: x 120-519, y 140-659, with a
+    // help line 13 pixels high at its bottom.
+    const unsigned wx = 120, wy = 140, ww = 400, wh = 520, help = 13;
+    std::size_t lit = 0, litOutside = 0, litHelp = 0;
+    for (unsigned y = 0; y < screen.height; ++y) {
+        for (unsigned x = 0; x < screen.width; ++x) {
+            if (screen.at(x, y) < 60) {
+                continue;
+            }
+            const bool inside = x >= wx && x < wx + ww && y >= wy && y < wy + wh;
+            (inside ? lit : litOutside) += 1;
+            litHelp += inside && y >= wy + wh - help;
+        }
+    }
+    EXPECT_GT(lit, 1000u);               // lines, not a blank tube
+    EXPECT_LT(lit, std::size_t{ww} * wh / 4);  // and not a white one
+    EXPECT_EQ(litOutside, 0u);
+    EXPECT_GT(litHelp, 100u);            // the help line along the bottom
+    // The face's frame near the tube's top left corner, and the centre dot.
+    const double scale = std::min(ww / 33000.0, (wh - help) / 41000.0);
+    const unsigned cx = wx + ww / 2, cy = wy + (wh - help) / 2;
+    EXPECT_GT(brightestNear(screen, cx, cy, 3), 150);
+    EXPECT_GT(brightestNear(screen, cx - static_cast<unsigned>(16000 * scale), cy - static_cast<unsigned>(20000 * scale), 4),
+              60);
+}
+
+// tmux running the terminal front end in a detached session of a known size.
+class Tmux {
+public:
+    explicit Tmux(const std::string& command) : socket_("quastron-test-" + std::to_string(getpid())) {
+        started_ = shell("LANG=C.UTF-8 tmux -u -L " + socket_ + " new-session -d -x 100 -y 42 \"LANG=C.UTF-8 " +
+                         command + "; echo EXITED \\$?; sleep 30\"") == 0;
+    }
+    ~Tmux() { shell("tmux -L " + socket_ + " kill-server >/dev/null 2>&1"); }
+    bool started() const { return started_; }
+    void keys(const std::string& keys) { shell("tmux -L " + socket_ + " send-keys " + keys); }
+    std::vector<std::string> pane() {
+        const fs::path f = fs::temp_directory_path() / (socket_ + ".txt");
+        shell("tmux -L " + socket_ + " capture-pane -p > " + f.string());
+        std::vector<std::string> rows = linesOf(readFile(f));
+        fs::remove(f);
+        return rows;
+    }
+
+private:
+    std::string socket_;
+    bool started_ = false;
+};
+
+// Raised Braille dots in the cells of columns [c0, c1) of rows [r0, r1).
+int raisedDots(const std::vector<std::string>& rows, std::size_t r0, std::size_t r1, std::size_t c0, std::size_t c1) {
+    int n = 0;
+    for (std::size_t r = r0; r < std::min(r1, rows.size()); ++r) {
+        // Each Braille cell is three bytes: E2, A0-A3, 80-BF.
+        const std::string& row = rows[r];
+        std::size_t column = 0;
+        for (std::size_t i = 0; i < row.size(); ++column) {
+            if (static_cast<unsigned char>(row[i]) == 0xE2 && i + 2 < row.size()) {
+                const unsigned bits = ((static_cast<unsigned char>(row[i + 1]) & 0x03u) << 6) |
+                                      (static_cast<unsigned char>(row[i + 2]) & 0x3Fu);
+                if (column >= c0 && column < c1) {
+                    n += __builtin_popcount(bits);
+                }
+                i += 3;
+            } else {
+                ++i;
+            }
+        }
+    }
+    return n;
+}
+
+// Braille dots that differ between two captures in rows [r0, r1), columns [c0, c1).
+int differentDots(const std::vector<std::string>& a, const std::vector<std::string>& b, std::size_t r0, std::size_t r1,
+                  std::size_t c0, std::size_t c1) {
+    int n = 0;
+    for (std::size_t r = r0; r < std::min({r1, a.size(), b.size()}); ++r) {
+        for (std::size_t c = c0; c < c1; ++c) {
+            const std::size_t i = c * 3;
+            if (i + 2 >= a[r].size() || i + 2 >= b[r].size()) {
+                break;
+            }
+            auto bits = [&](const std::string& row) {
+                return ((static_cast<unsigned char>(row[i + 1]) & 0x03u) << 6) | (static_cast<unsigned char>(row[i + 2]) & 0x3Fu);
+            };
+            n += __builtin_popcount(bits(a[r]) ^ bits(b[r]));
+        }
+    }
+    return n;
+}
+
+TEST(Terminal, BrailleTubeInTmuxTurnsTheShipAndRestoresTheTerminal) {
+    if (!haveTool("tmux")) {
+        GTEST_SKIP() << "no tmux";
+    }
+    Tmux tmux(kLauncher + " --terminal --framing face --program demo");
+    ASSERT_TRUE(tmux.started());
+    std::this_thread::sleep_for(1500ms);
+    const std::vector<std::string> first = tmux.pane();
+    std::this_thread::sleep_for(500ms);
+    const std::vector<std::string> still = tmux.pane();
+    ASSERT_GE(first.size(), 41u);
+    // The picture (41 rows above the help line): the frame's edges and the ship in the middle.
+    EXPECT_GT(raisedDots(first, 0, 41, 0, 100), 200);
+    EXPECT_NE(first[41].find("R reset"), std::string::npos) << first[41];
+    // The middle of the picture, where the ship is. In real time a ramp may start anywhere
+    // within a VIA cycle, so a line can land a dot apart from one refresh to the next; a
+    // turn moves most of the ship's dots.
+    const int shipDots = raisedDots(first, 14, 27, 38, 62);
+    EXPECT_GT(shipDots, 20);
+    EXPECT_LT(differentDots(first, still, 14, 27, 38, 62), shipDots / 4);  // nothing turns by itself
+
+    for (int i = 0; i < 6; ++i) {
+        tmux.keys("Right");
+        std::this_thread::sleep_for(100ms);
+    }
+    std::this_thread::sleep_for(300ms);
+    const std::vector<std::string> turned = tmux.pane();
+    EXPECT_GT(differentDots(first, turned, 14, 27, 38, 62), shipDots / 2);
+    // The frame's top edge is still drawn along the first rows.
+    EXPECT_GT(raisedDots(turned, 0, 2, 0, 100), 100);
+
+    tmux.keys("q");
+    std::this_thread::sleep_for(500ms);
+    const std::vector<std::string> after = tmux.pane();
+    std::string all;
+    for (const std::string& r : after) {
+        all += r + "\n";
+    }
+    EXPECT_NE(all.find("EXITED 0"), std::string::npos) << all;
+    EXPECT_EQ(raisedDots(after, 0, after.size(), 0, 100), 0) << all;  // the normal screen is back
+}
+
+TEST(Launcher, HelpAndBadOptions) {
+    const fs::path dir = outputDir("help");
+    EXPECT_EQ(shell(kLauncher + " --help > " + (dir / "help.txt").string()), 0);
+    const std::string help = readFile(dir / "help.txt");
+    for (const char* option : {"--window", "--terminal", "--record DIR", "--input FILE", "--stats"}) {
+        EXPECT_NE(help.find(option), std::string::npos) << option;
+    }
+    EXPECT_EQ(shell(kLauncher + " --bogus 2> " + (dir / "err.txt").string()), 2);
+    EXPECT_NE(readFile(dir / "err.txt").find("unknown option"), std::string::npos);
+}
+
+}  // namespace
