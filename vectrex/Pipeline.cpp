@@ -469,9 +469,11 @@ int handlePipeline(void) {
     budget = QueueBudget{};
     pipelineAlt = 1 - pipelineAlt;
     pl = _P[pipelineAlt];
+    // The first item keeps its label: the list just built still shows it (browse mode and
+    // the trace print the labels of the lines they draw). Its flags are 0, as every item's
+    // the builder walked, and queuing writes a label with every item.
     cpb = pb;
     pipelineCounter = 0;
-    clearFreeItem();
     return 0;
 }
 

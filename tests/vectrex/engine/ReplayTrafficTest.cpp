@@ -1,6 +1,8 @@
 // The replay's VIA traffic and its timing in VIA cycles, on the scripted VIA.
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "TrafficFixture.h"
 
 using namespace enginetest;
@@ -162,6 +164,25 @@ TEST_F(Replay, LeavesTheShadowsUnknownForTheDirectCalls) {
     EXPECT_EQ(currentPortA, 256);
     EXPECT_EQ(currentYSH, 256);
     EXPECT_EQ(currentZSH, 256);
+}
+
+// The trace lines, including the label of the first line of the list (kept when the build
+// hands the queue back for the next frame).
+TEST_F(Replay, TraceLinesWithMyDebug) {
+    myDebug = 1;
+    testing::internal::CaptureStdout();
+    v_directDraw32HintedDebug(0, 0, 1000, 0, 90, 0, "hull");
+    v_directDraw32(6000, 3000, 6000, 3000, 90);
+    buildAndReplay();
+    const std::string out = testing::internal::GetCapturedStdout();
+    myDebug = 0;
+    for (const char* line : {"x0,y0,x1,y2: 0,0,1000,0\r\n", "Base pipeline has 2 items!\r\n",
+                             "BASE 1: x,y: 1000,0 \r\n", "BASE 2: x,y: 830,0 :10\r\n",
+                             "Display pipeline started...!\r\n", "PL Brightness  A = 5a\r\n",
+                             "PL DRAW 830, 0 :10 - hull\r\n", "PL ZERO\r\n", "PL MOVE 5760, 2880 :60\r\n",
+                             "PL Dot\r\n", "handled 5 display elements...!\r\n"}) {
+        EXPECT_NE(out.find(line), std::string::npos) << line;
+    }
 }
 
 }  // namespace
