@@ -19,7 +19,11 @@ constexpr std::uint32_t spinPasses(std::uint32_t ns) {
 }
 
 // A VIA cycle is 666 ns; 940 ns per cycle leaves a margin for the bus access that follows.
-constexpr std::uint32_t cycleNs(std::uint32_t cycles) { return 940u * cycles + 3u; }
+// Waits beyond the 32-bit nanosecond range (over 4.5 million cycles) stop at its end.
+constexpr std::uint32_t cycleNs(std::uint32_t cycles) {
+    const std::uint64_t ns = 940ull * cycles + 3u;
+    return ns > 0xFFFFFFFFull ? 0xFFFFFFFFu : static_cast<std::uint32_t>(ns);
+}
 
 // Ramp length in VIA cycles for a distance: the longer axis divided by the largest rate,
 // rounded up, kept to 16 bits, at least 5 cycles (shorter ramps do not settle).

@@ -20,6 +20,7 @@ TEST(SpinPasses, ShortSpinsAndTheFixedFractions) {
     EXPECT_EQ(spinPasses(17), 1u);  // q is 0 but a spin asked for still turns once
     EXPECT_EQ(spinPasses(238), 51u);  // a quarter cycle
     EXPECT_EQ(spinPasses(120), 22u);  // an eighth
+    EXPECT_EQ(cycleNs(5'000'000), 0xFFFFFFFFu);  // saturates instead of wrapping to a short wait
 }
 
 TEST(SpinPasses, StayNearTheLoopSpeedOverTheWholeRange) {
