@@ -48,7 +48,8 @@ public:
 
         // Virtual costs of the emulated Pi (a 1 GHz ARM11 reaching its peripherals
         // through the bus bridge, each access fenced by memory barriers as the library
-        // does). They are charged in virtual mode only.
+        // does). Virtual mode charges them; real time uses them only to bound the clock's
+        // step per access while a bus cycle is in flight (see Clock).
         Tick gpioReadCost = 75 * kTicksPerNs;    // one GPIO register read: 75 ns
         Tick gpioWriteCost = 50 * kTicksPerNs;   // one GPIO register write: 50 ns
         Tick timerReadCost = 75 * kTicksPerNs;   // one System Timer register read: 75 ns

@@ -81,5 +81,16 @@ TEST_F(BusTest, ModeOneSetsUpTheViaAndClearsTheSoundChip) {
     expectRest();
 }
 
+TEST_F(BusTest, ModeOneLeavesTheSoundChipsRegistersOneToFourteenAtZero) {
+    console().configure(Console::Settings{});
+    for (std::uint8_t reg = 0; reg < 16; ++reg) console().ay().writeRegister(reg, 0x0A, 0);
+    ASSERT_EQ(vectrexinit(1), 1);
+    console().sync();
+    const auto& regs = console().ay().state().regs;
+    EXPECT_EQ(regs[0], 0x0A) << "register 0 is left alone";
+    for (std::uint8_t reg = 1; reg <= 14; ++reg) EXPECT_EQ(regs[reg], 0) << int(reg);
+    EXPECT_EQ(regs[15], 0x0A);
+}
+
 }  // namespace
 }  // namespace bus_test
