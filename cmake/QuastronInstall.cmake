@@ -2,6 +2,8 @@
 #   <prefix>/bin/quastron                        the game
 #   <localstatedir>/lib/quastron/settings/       its working directory's settings folder
 #   <prefix>/lib/systemd/system/quastron.service starts the game at boot: such a box has no keyboard
+# The unit goes to <prefix>/lib/systemd/system on every system: that is where systemd looks,
+# never under a multiarch or lib64 library directory (which CMAKE_INSTALL_LIBDIR can be).
 include(GNUInstallDirs)
 set(QUASTRON_STATE_DIR "${CMAKE_INSTALL_FULL_LOCALSTATEDIR}/lib/quastron"
     CACHE PATH "Working directory of the installed game (holds settings/)")
@@ -9,8 +11,8 @@ if(TARGET quastron)
   install(TARGETS quastron RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
   install(DIRECTORY DESTINATION ${QUASTRON_STATE_DIR}/settings)
   set(QUASTRON_INSTALLED_BINARY "${CMAKE_INSTALL_FULL_BINDIR}/quastron")
-  configure_file(${CMAKE_SOURCE_DIR}/packaging/quastron.service.in
+  configure_file(${CMAKE_CURRENT_LIST_DIR}/../packaging/quastron.service.in
                  ${CMAKE_BINARY_DIR}/packaging/quastron.service @ONLY)
   install(FILES ${CMAKE_BINARY_DIR}/packaging/quastron.service
-          DESTINATION ${CMAKE_INSTALL_LIBDIR}/systemd/system)
+          DESTINATION lib/systemd/system)
 endif()
