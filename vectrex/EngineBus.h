@@ -5,15 +5,7 @@
 #include <cstdint>
 
 #include "vectrexInterface.h"
-#if __has_include("viabus/viabus.h")
 #include "viabus/viabus.h"
-#else
-// The bus link's two calls the engine uses, until its header is in place.
-extern "C" {
-unsigned char vectrexread(uint16_t address);
-void vectrexwrite(uint16_t address, uint8_t data);
-}
-#endif
 
 namespace vectrex::engine {
 
