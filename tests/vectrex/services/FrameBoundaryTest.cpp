@@ -103,14 +103,15 @@ TEST_F(FrameBoundaryTest, BufferType2RebuildsOnlyWhenLinesWereQueued) {
     bufferType = 2;
     v_directDraw32(-20000, 0, 20000, 0, 100);
     v_WaitRecal();
-    const auto shownFirst = console().written(ORA);
+    EXPECT_EQ(pipelineCounter, 0);
     // Nothing queued: the same list again, byte for byte on port A.
     console().clearLogs();
     v_WaitRecal();
+    const auto shownOnce = console().written(ORA);
     EXPECT_EQ(litLines(), 1);
     console().clearLogs();
     v_WaitRecal();
-    const auto shownAgain = console().written(ORA);
+    EXPECT_EQ(console().written(ORA), shownOnce);
     EXPECT_EQ(litLines(), 1);
     // A new line replaces the list.
     v_directDraw32(-20000, 5000, 20000, 5000, 100);
@@ -121,7 +122,6 @@ TEST_F(FrameBoundaryTest, BufferType2RebuildsOnlyWhenLinesWereQueued) {
     console().clearLogs();
     v_WaitRecal();
     EXPECT_EQ(litLines(), 2);
-    EXPECT_FALSE(shownAgain.empty());
 }
 
 TEST_F(FrameBoundaryTest, TheButtonByteLastReadDecidesTheGestures) {

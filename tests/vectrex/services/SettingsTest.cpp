@@ -294,6 +294,36 @@ TEST_F(SettingsTest, AnUnsearchableDirectoryIsReportedAsMissing) {
     EXPECT_EQ(r.out, "Loading settings for: default!\r\nNO settings directory found...(13)!\r\nresult 0\n");
 }
 
+TEST_F(SettingsTest, ASaveOfTheCallersFileThatFailsMidWriteLeavesItWhole) {
+    makeSettings();
+    const std::vector<unsigned char> old(1300, 0x11);
+    writeFile(file("game.dat"), old);
+    // The default file fits under the limit, the caller's block does not.
+    const ChildResult r = runInChild([] {
+        std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit{1100, 1100};
+        setrlimit(RLIMIT_FSIZE, &limit);
+        static unsigned char block[1200] = {};
+        std::printf("result %d\n", v_saveSettings("game.dat", block, sizeof block));
+    });
+    ASSERT_TRUE(r.exited);
+    EXPECT_EQ(r.out, "Saving settings for: game.dat!\r\nFile not saved (2) (size written = 0) (error: 27)\r\nresult 0\n");
+    EXPECT_EQ(readFile(file("game.dat")), old);
+    EXPECT_EQ(readFile(file()).size(), 1024u);  // the default file was saved first
+    EXPECT_EQ(settingsEntries(), (std::vector<std::string>{"default", "game.dat"}));
+}
+
+TEST_F(SettingsTest, TheCallersFileInAMissingDirectoryIsReportedAfterTheDefaultFileIsSaved) {
+    makeSettings();
+    unsigned char block[4] = {1, 2, 3, 4};
+    int result = -1;
+    const std::string out = output([&] { result = v_saveSettings("nosuch/game.dat", block, sizeof block); });
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(out, "Saving settings for: nosuch/game.dat!\r\nCould not open file nosuch/game.dat (2) \r\n");
+    EXPECT_EQ(readFile(file()), defaultImage());
+    EXPECT_EQ(fs::current_path(), dir);
+}
+
 TEST_F(SettingsTest, ASaveThatFailsMidWriteLeavesTheOldFileWhole) {
     makeSettings();
     auto old = defaultImage();

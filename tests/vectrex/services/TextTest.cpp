@@ -292,6 +292,10 @@ TEST_F(TextTest, RasterTextStopsAtTheEndByteOrTheTextsEnd) {
         EXPECT_EQ(v_printStringRaster(-100, 0, c.text, 40, -7, c.end), 1109 + 234 * c.chars);
         EXPECT_EQ(console().written(SR).size(), static_cast<std::size_t>(7 * c.chars + 1));
     }
+    // A code outside the raster font is a blank character.
+    console().clearLogs();
+    EXPECT_EQ(v_printStringRaster(-100, 0, "\x7f\x01", 40, -7, 0), 1109 + 2 * 234);
+    EXPECT_EQ(console().written(SR), std::vector<std::uint8_t>(15, 0));
     // Far from the centre: scale 127 and the same small steps (7 x 7 <= 63); a larger step
     // moves with the offset itself at scale 19.
     console().clearLogs();
