@@ -167,8 +167,10 @@ int v_printStringRaster(int8_t x, int8_t y, const char* text, uint8_t speed, int
         v_delayCycles(kMuxSwitch);
         offset = static_cast<std::int8_t>(offset + rowStep);
     }
+    // The beam is left held at the centre; whoever draws next waits for the zero itself.
     write(ViaSR, 0);
-    zero();
+    write(ViaPCR, PcrZeroBlank);
+    currentCursorX = currentCursorY = 0;
     currentPortA = kShadowUnknown;
     currentYSH = kShadowUnknown;
     return kRasterBase + kRasterPerChar * printed;

@@ -303,6 +303,29 @@ TEST_F(OnTube, DISABLED_TheValueTheDriftScreenReachesStraightensTheLine) {
     EXPECT_LT(std::fabs(tiltOfLine(frame())), 0.1 * std::fabs(bent));
 }
 
+TEST_F(OnTube, WithThePipelineOffAZeroIsDrawnAtOnceAsItsFourStrokes) {
+    v_WaitRecal();
+    usePipeline = 0;
+    v_printString(0, 0, "0", 5, 70);
+    v_WaitRecal();
+    emulated().sync();
+    std::vector<Segment> lit;
+    for (const auto& s : emulated().tube().lastRefresh().lines())
+        if (s.brightness == 70) lit.push_back(s);
+    // The entries are rates: timer 1 holds the ramp line for its count plus one and a half
+    // cycles, so at scale 5 the font's 120 x 60 cell is 780 x 390 units, drawn up, right,
+    // down, left.
+    ASSERT_EQ(lit.size(), 4u);
+    const double ends[4][4] = {{0, 0, 0, 780}, {0, 780, 390, 780}, {390, 780, 390, 0}, {390, 0, 0, 0}};
+    for (int i = 0; i < 4; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_NEAR(lit[i].x0, ends[i][0], 20.0);
+        EXPECT_NEAR(lit[i].y0, ends[i][1], 20.0);
+        EXPECT_NEAR(lit[i].x1, ends[i][2], 20.0);
+        EXPECT_NEAR(lit[i].y1, ends[i][3], 20.0);
+    }
+}
+
 TEST_F(OnTube, HiCanBeReadBackOffTheTube) {
     v_WaitRecal();
     v_setBrightness(64);
