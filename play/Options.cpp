@@ -50,6 +50,8 @@ std::string helpText(const std::string& self, const std::vector<std::string>& pr
       << "\n"
       << "Terminal:\n"
       << "  --key-hold MS         a key counts as held this long after each press (default 250)\n"
+      << "  --log FILE            the program's own output lines go to FILE (default: dropped, as\n"
+      << "                        they would scroll the picture away)\n"
       << "\n"
       << "Recorder:\n"
       << "  --seconds S           console time to run (default 5)\n"
@@ -141,6 +143,11 @@ ParseResult parseOptions(int argc, const char* const* argv, const std::vector<st
             if (!value(v) || !numberOf(v, o.keyHoldMs, 10, 5000)) {
                 return error("--key-hold takes milliseconds from 10 to 5000");
             }
+        } else if (a == "--log") {
+            if (!value(v) || v.empty()) {
+                return error("--log needs a file");
+            }
+            o.log = v;
         } else if (a == "--seconds") {
             if (!value(v) || !numberOf(v, o.seconds, 0.0, 86400.0)) {
                 return error("--seconds takes a number of seconds up to 86400");

@@ -25,6 +25,7 @@ struct Options {
     bool sound = true;
     // Terminal.
     int keyHoldMs = 250;  // terminals send no key releases: a key counts as held this long
+    std::string log;      // where the program's standard output goes meanwhile (empty: nowhere)
     // Recorder.
     std::string outDir;
     double seconds = 5.0;     // console time

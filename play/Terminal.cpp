@@ -1,5 +1,6 @@
 #include "play/Terminal.h"
 
+#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/ioctl.h>
@@ -29,10 +30,13 @@ constexpr char kLeave[] = "\x1b[0m\x1b[?25h\x1b[?1049l";
 
 struct termios savedModes;
 std::atomic<bool> terminalEntered{false};
+// Where the picture goes: the terminal as standard output was at entry. The program's own
+// lines on standard output go elsewhere (see enterTerminal), or they would scroll the picture.
+int screenFd = STDOUT_FILENO;
 
 void writeAll(const char* data, std::size_t size) {
     while (size > 0) {
-        const ssize_t n = ::write(STDOUT_FILENO, data, size);
+        const ssize_t n = ::write(screenFd, data, size);
         if (n <= 0) {
             return;
         }
@@ -127,10 +131,19 @@ std::string terminalFrame(const std::vector<std::string>& rows, const std::strin
     return out;
 }
 
-bool enterTerminal() {
-    if (!::isatty(STDIN_FILENO) || ::tcgetattr(STDIN_FILENO, &savedModes) != 0) {
+bool enterTerminal(const std::string& log) {
+    if (!::isatty(STDIN_FILENO) || !::isatty(STDOUT_FILENO) || ::tcgetattr(STDIN_FILENO, &savedModes) != 0) {
         return false;
     }
+    const int logFd = ::open(log.empty() ? "/dev/null" : log.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (logFd < 0) {
+        std::fprintf(stderr, "quastron-play: cannot write %s\n", log.c_str());
+        return false;
+    }
+    std::fflush(stdout);
+    screenFd = ::fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 3);
+    ::dup2(logFd, STDOUT_FILENO);
+    ::close(logFd);
     struct termios raw = savedModes;
     raw.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO));  // ISIG stays: Ctrl-C ends the run
     raw.c_iflag &= static_cast<tcflag_t>(~(IXON | ICRNL));
@@ -161,7 +174,7 @@ void restoreTerminal() {
 }
 
 int runTerminal(Session& session, const Options& options) {
-    if (!enterTerminal()) {
+    if (!enterTerminal(options.log)) {
         std::fprintf(stderr, "quastron-play: standard input is not a terminal; try --window or --record DIR\n");
         return EXIT_FAILURE;
     }
@@ -195,7 +208,7 @@ int runTerminal(Session& session, const Options& options) {
 
         struct winsize ws {};
         int columns = 80, rows = 24;
-        if (::ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) == 0 && ws.ws_col > 0 && ws.ws_row > 1) {
+        if (::ioctl(screenFd, TIOCGWINSZ, &ws) == 0 && ws.ws_col > 0 && ws.ws_row > 1) {
             columns = ws.ws_col;
             rows = ws.ws_row;
         }

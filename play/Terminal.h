@@ -51,8 +51,9 @@ private:
 std::string terminalFrame(const std::vector<std::string>& rows, const std::string& status, int columns);
 
 // Puts the terminal in raw mode on the alternate screen and arranges for it to be put back
-// at exit, on ending signals and on crashes; false when standard input is not a terminal.
-bool enterTerminal();
+// at exit, on ending signals and on crashes; the program's standard output goes to `log`
+// (nothing kept when empty). False when standard input or output is not a terminal.
+bool enterTerminal(const std::string& log);
 // Puts it back (safe to call from a signal handler, and more than once).
 void restoreTerminal();
 

@@ -216,57 +216,108 @@ private:
     pid_t pid_ = -1;
 };
 
-TEST(Window, RealWindowShowsTheTubeAndTheHelpLine) {
-    if (!haveTool("Xvfb")) {
-        GTEST_SKIP() << "no Xvfb";
-    }
-    const fs::path dir = outputDir("window");
+// Runs the launcher in a 400 x 520 window on a virtual display for `seconds`, and grabs the
+// screen while it still runs.
+bool screenOfWindow(const char* name, std::vector<const char*> args, std::chrono::seconds seconds, Grey& screen) {
+    const fs::path dir = outputDir(name);
     VirtualDisplay x(dir);
-    ASSERT_TRUE(x.up());
+    if (!x.up()) {
+        ADD_FAILURE() << "Xvfb did not start";
+        return false;
+    }
+    args.insert(args.begin(), {kLauncher.c_str(), "--window", "--size", "400x520", "--no-sound"});
+    args.push_back(nullptr);
     const pid_t launcher = fork();
     if (launcher == 0) {
         setenv("DISPLAY", x.name().c_str(), 1);
-        setenv("SDL_AUDIODRIVER", "dummy", 1);
-        execl(kLauncher.c_str(), kLauncher.c_str(), "--window", "--size", "400x520", "--no-sound", "--framing", "face", "--program", "demo",
-              static_cast<char*>(nullptr));
+        execv(kLauncher.c_str(), const_cast<char* const*>(args.data()));
         _exit(127);
     }
-    std::this_thread::sleep_for(3s);
-    Grey screen;
+    std::this_thread::sleep_for(seconds);
     const bool grabbed = x.grab(screen);
     int status = 0;
     const bool stillRunning = waitpid(launcher, &status, WNOHANG) == 0;
     kill(launcher, SIGTERM);
     waitpid(launcher, &status, 0);
-    ASSERT_TRUE(stillRunning);
-    ASSERT_TRUE(grabbed);
-    writePng(dir / "screen.png", screen);  // for a person to look at
+    EXPECT_TRUE(stillRunning);
+    EXPECT_TRUE(grabbed);
+    if (grabbed) {
+        writePng(dir / "screen.png", screen);  // for a person to look at
+    }
+    return stillRunning && grabbed;
+}
 
-    // The window sits in the middle of the 640 x 800 screen: x 120-519, y 140-659, with a
-    // help line 13 pixels high at its bottom.
-    const unsigned wx = 120, wy = 140, ww = 400, wh = 520, help = 13;
-    std::size_t lit = 0, litOutside = 0, litHelp = 0;
+// The window sits in the middle of the 640 x 800 screen: x 120-519, y 140-659, with a help
+// line 13 pixels high at its bottom; the tube fills the rest in its portrait shape.
+constexpr unsigned kWx = 120, kWy = 140, kWw = 400, kWh = 520, kHelp = 13;
+
+struct Lit {
+    std::size_t inside = 0, outside = 0, help = 0;
+};
+Lit litPixels(const Grey& screen) {
+    Lit l;
     for (unsigned y = 0; y < screen.height; ++y) {
         for (unsigned x = 0; x < screen.width; ++x) {
             if (screen.at(x, y) < 60) {
                 continue;
             }
-            const bool inside = x >= wx && x < wx + ww && y >= wy && y < wy + wh;
-            (inside ? lit : litOutside) += 1;
-            litHelp += inside && y >= wy + wh - help;
+            const bool inside = x >= kWx && x < kWx + kWw && y >= kWy && y < kWy + kWh;
+            (inside ? l.inside : l.outside) += 1;
+            l.help += inside && y >= kWy + kWh - kHelp;
         }
     }
-    EXPECT_GT(lit, 1000u);               // lines, not a blank tube
-    EXPECT_LT(lit, std::size_t{ww} * wh / 4);  // and not a white one
-    EXPECT_EQ(litOutside, 0u);
-    EXPECT_GT(litHelp, 100u);            // the help line along the bottom
-    // The face's frame near the tube's top left corner, and the centre dot.
-    const double scale = std::min(ww / 33000.0, (wh - help) / 41000.0);
-    const unsigned cx = wx + ww / 2, cy = wy + (wh - help) / 2;
-    EXPECT_GT(brightestNear(screen, cx, cy, 3), 150);
-    EXPECT_GT(brightestNear(screen, cx - static_cast<unsigned>(16000 * scale), cy - static_cast<unsigned>(20000 * scale), 4),
-              60);
+    return l;
 }
+
+// Where a point of the face (beam units) lands on the screen for a frame of half-width
+// `halfW` (the face's shape).
+std::pair<unsigned, unsigned> onScreen(double x, double y, double halfW) {
+    const double halfH = halfW * 41000.0 / 33000.0;
+    const double scale = std::min(kWw / (2 * halfW), (kWh - kHelp) / (2 * halfH));
+    return {static_cast<unsigned>(kWx + kWw / 2.0 + x * scale), static_cast<unsigned>(kWy + (kWh - kHelp) / 2.0 - y * scale)};
+}
+
+TEST(Window, RealWindowShowsTheTubeAndTheHelpLine) {
+    if (!haveTool("Xvfb")) {
+        GTEST_SKIP() << "no Xvfb";
+    }
+    Grey screen;
+    ASSERT_TRUE(screenOfWindow("window-demo", {"--framing", "face", "--program", "demo"}, 3s, screen));
+    const Lit lit = litPixels(screen);
+    EXPECT_GT(lit.inside, 1000u);                   // lines, not a blank tube
+    EXPECT_LT(lit.inside, std::size_t{kWw} * kWh / 4);  // and not a white one
+    EXPECT_EQ(lit.outside, 0u);
+    EXPECT_GT(lit.help, 100u);  // the help line along the bottom
+    // The centre dot, and the face's frame near the tube's top left corner.
+    const auto [cx, cy] = onScreen(0, 0, 16500);
+    EXPECT_GT(brightestNear(screen, cx, cy, 3), 150);
+    const auto [fx, fy] = onScreen(-16000, 20000, 16500);
+    EXPECT_GT(brightestNear(screen, fx, fy, 4), 60);
+}
+
+#ifdef QUASTRON_PLAY_HAS_GAME
+TEST(Window, GameInARealWindowLightsTheTubeAndTheStatusLine) {
+    if (!haveTool("Xvfb")) {
+        GTEST_SKIP() << "no Xvfb";
+    }
+    Grey screen;
+    ASSERT_TRUE(screenOfWindow("window-game", {}, 4s, screen));
+    const Lit lit = litPixels(screen);
+    EXPECT_GT(lit.inside, 800u);
+    EXPECT_EQ(lit.outside, 0u);
+    // The status line starts at the top left of the svgalib screen, about (-16 000, 16 800)
+    // in beam units; the default frame holds the whole screen (half-width 32 767 and a margin).
+    const auto [x0, y0] = onScreen(-17000, 18500, 32767 * 1.02);
+    const auto [x1, y1] = onScreen(-12000, 15500, 32767 * 1.02);
+    std::size_t corner = 0;
+    for (unsigned y = y0; y <= y1; ++y) {
+        for (unsigned x = x0; x <= x1; ++x) {
+            corner += screen.at(x, y) >= 60;
+        }
+    }
+    EXPECT_GT(corner, 15u) << "status line corner " << x0 << "," << y0 << " to " << x1 << "," << y1;
+}
+#endif
 
 // tmux running the terminal front end in a detached session of a known size.
 class Tmux {
@@ -374,6 +425,39 @@ TEST(Terminal, BrailleTubeInTmuxTurnsTheShipAndRestoresTheTerminal) {
     EXPECT_NE(all.find("EXITED 0"), std::string::npos) << all;
     EXPECT_EQ(raisedDots(after, 0, after.size(), 0, 100), 0) << all;  // the normal screen is back
 }
+
+#ifdef QUASTRON_PLAY_HAS_GAME
+TEST(Terminal, GameShipTurnsInTheBrailleTube) {
+    if (!haveTool("tmux")) {
+        GTEST_SKIP() << "no tmux";
+    }
+    Tmux tmux(kLauncher + " --terminal");
+    ASSERT_TRUE(tmux.started());
+    // The game opens with its get-ready countdown (5 s), the ship in the middle, nose up.
+    std::this_thread::sleep_for(6s);
+    const std::vector<std::string> first = tmux.pane();
+    std::this_thread::sleep_for(400ms);
+    const std::vector<std::string> still = tmux.pane();
+    ASSERT_GE(first.size(), 41u);
+    // The ship: the cells round the middle of the 100 x 41 picture.
+    const std::size_t r0 = 16, r1 = 25, c0 = 44, c1 = 57;
+    EXPECT_GT(raisedDots(first, r0, r1, c0, c1), 3);
+    EXPECT_LE(differentDots(first, still, r0, r1, c0, c1), 2);  // left alone, it stays put
+    for (int i = 0; i < 8; ++i) {
+        tmux.keys("Right");
+        std::this_thread::sleep_for(100ms);
+    }
+    const std::vector<std::string> turned = tmux.pane();
+    EXPECT_GT(differentDots(first, turned, r0, r1, c0, c1), 3);  // the stick turned it
+    tmux.keys("q");
+    std::this_thread::sleep_for(500ms);
+    std::string all;
+    for (const std::string& r : tmux.pane()) {
+        all += r + "\n";
+    }
+    EXPECT_NE(all.find("EXITED 0"), std::string::npos) << all;
+}
+#endif
 
 TEST(Launcher, HelpAndBadOptions) {
     const fs::path dir = outputDir("help");
