@@ -3,6 +3,7 @@
 // terminal front end inside tmux read back from the pane.
 #include <gtest/gtest.h>
 #include <png.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -155,19 +156,28 @@ TEST(Recorder, DemoRunWritesCheckedSnapshotsAndADeterministicSummary) {
 class VirtualDisplay {
 public:
     explicit VirtualDisplay(const fs::path& dir) : dir_(dir) {
-        for (display_ = 91; display_ < 120 && fs::exists("/tmp/.X11-unix/X" + std::to_string(display_)); ++display_) {
+        // Xvfb picks a free display itself and tells its number on the pipe: tests running
+        // side by side cannot take the same one.
+        int fds[2];
+        if (pipe(fds) != 0) {
+            return;
         }
         pid_ = fork();
         if (pid_ == 0) {
-            const std::string d = ":" + std::to_string(display_);
-            execlp("Xvfb", "Xvfb", d.c_str(), "-screen", "0", "640x800x24", "-fbdir", dir_.c_str(), "-nolisten", "tcp",
-                   static_cast<char*>(nullptr));
+            close(fds[0]);
+            const std::string fd = std::to_string(fds[1]);
+            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "640x800x24", "-fbdir", dir_.c_str(),
+                   "-nolisten", "tcp", static_cast<char*>(nullptr));
             _exit(127);
         }
-        for (int i = 0; i < 100 && !fs::exists(screenFile()); ++i) {
-            std::this_thread::sleep_for(50ms);
+        close(fds[1]);
+        std::string number;
+        struct pollfd in {fds[0], POLLIN, 0};
+        for (char c = 0; number.find('\n') == std::string::npos && poll(&in, 1, 10000) > 0 && read(fds[0], &c, 1) == 1;) {
+            number += c;
         }
-        std::this_thread::sleep_for(300ms);
+        close(fds[0]);
+        display_ = number.empty() ? -1 : std::atoi(number.c_str());
     }
     ~VirtualDisplay() {
         if (pid_ > 0) {
@@ -175,7 +185,7 @@ public:
             waitpid(pid_, nullptr, 0);
         }
     }
-    bool up() const { return pid_ > 0 && fs::exists(screenFile()); }
+    bool up() const { return pid_ > 0 && display_ >= 0 && fs::exists(screenFile()); }
     std::string name() const { return ":" + std::to_string(display_); }
     fs::path screenFile() const { return dir_ / "Xvfb_screen0"; }
 
@@ -212,7 +222,7 @@ public:
 
 private:
     fs::path dir_;
-    int display_ = 91;
+    int display_ = -1;
     pid_t pid_ = -1;
 };
 
