@@ -21,9 +21,11 @@ void appendUtf8(std::string& out, char32_t c) {
     out += static_cast<char>(0x80 | (c & 0x3F));
 }
 
-// Fast lines come out faint in a picture this coarse; what counts here is whether the beam
-// passed at all.
-constexpr float kBrailleThreshold = 0.05f;
+// A dot is all or nothing: whatever the beam lit counts, however dim or fast (brightness 1
+// on a fast line is about 1/400 of full light), and a dot is raised where the line passes
+// within about half a dot of its centre.
+constexpr float kBrailleGain = 400.0f;
+constexpr float kBrailleThreshold = 0.4f;
 
 }  // namespace
 
@@ -52,7 +54,7 @@ std::vector<std::string> brailleRows(const console::TubeImage& image, float thre
 std::vector<std::string> braillePicture(const console::Refresh& refresh, int columns, int rows,
                                         console::Framing framing) {
     console::TubeImage image(columns * 2, rows * 4);
-    image.draw(refresh, console::frameFor(refresh, framing));
+    image.draw(refresh, console::frameFor(refresh, framing), kBrailleGain);
     return brailleRows(image, kBrailleThreshold);
 }
 

@@ -37,6 +37,10 @@ TEST(Braille, VerticalLineThroughTheFaceIsAColumnOfDots) {
     r.segments.push_back(Segment{0, -20000, 0, 20000, 100, 400, 0});
     const auto rows = braillePicture(r, 20, 10, console::Framing::Face);
     ASSERT_EQ(rows.size(), 10u);
+    // However dim and fast, a line the beam lit shows: Braille dots are all or nothing.
+    Refresh dim;
+    dim.segments.push_back(Segment{0, -20000, 0, 20000, 2, 100, 0});
+    EXPECT_EQ(braillePicture(dim, 20, 10, console::Framing::Face), rows);
     for (const std::string& row : rows) {
         ASSERT_EQ(row.size(), 20u * 3);
         for (int c = 0; c < 20; ++c) {

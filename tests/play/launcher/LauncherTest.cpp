@@ -449,8 +449,9 @@ TEST(Terminal, GameShipTurnsInTheBrailleTube) {
     std::this_thread::sleep_for(400ms);
     const std::vector<std::string> still = tmux.pane();
     ASSERT_GE(first.size(), 41u);
-    // The ship: the cells round the middle of the 100 x 41 picture.
-    const std::size_t r0 = 16, r1 = 25, c0 = 44, c1 = 57;
+    // The ship: the few cells round the middle of the 100 x 41 picture (kept small, as the
+    // asteroids start at random places and drift).
+    const std::size_t r0 = 18, r1 = 24, c0 = 46, c1 = 55;
     EXPECT_GT(raisedDots(first, r0, r1, c0, c1), 3);
     EXPECT_LE(differentDots(first, still, r0, r1, c0, c1), 2);  // left alone, it stays put
     for (int i = 0; i < 8; ++i) {
