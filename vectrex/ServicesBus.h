@@ -68,4 +68,8 @@ bool consoleWasReset();
 // The calibration frame step run by the frame boundary when it builds the picture.
 void calibrationFrame();
 
+// Set by start-up when it opens the calibration screen because button 4 is held: the menu
+// takes button 4 only once it has been seen released, so that press does not also pick DONE.
+extern bool calibrationAwaitsRelease;
+
 }  // namespace vectrex::services

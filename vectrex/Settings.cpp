@@ -29,14 +29,6 @@ int32_t knownBlobSize = 0;
 int timerMark = 0;
 }
 
-namespace vectrex::services {
-
-// Set by start-up when it opens the calibration screen because button 4 is held; the menu
-// takes button 4 only once it has been seen released (see Calibration.cpp).
-extern bool calibrationAwaitsRelease;
-
-}  // namespace vectrex::services
-
 namespace {
 
 using namespace vectrex::engine;
