@@ -10,24 +10,25 @@ root=${1:-$top/build-arm}
 jobs=${QUASTRON_JOBS:-$(nproc)}
 "$top/scripts/setup-cross.sh" "$root/sysroots"
 
-echo "== emulated platform, armel, tests under qemu-arm"
+step() { echo "== [${SECONDS}s] $*"; }
+step "emulated platform, armel, tests under qemu-arm"
 cmake -S "$top" -B "$root/emulated-armel" -DQUASTRON_PLATFORM=emulated -DQUASTRON_BENCH=OFF \
   -DCMAKE_TOOLCHAIN_FILE="$top/cmake/toolchains/armel.cmake" -DQUASTRON_CROSS_SYSROOT="$root/sysroots/armel"
 cmake --build "$root/emulated-armel" -j "$jobs"
 ctest --test-dir "$root/emulated-armel" --output-on-failure -j "$jobs" --timeout 1200
 
 for arch in armel armhf; do
-  echo "== pi platform, $arch, against the real libbcm2835"
+  step "pi platform, $arch, against the real libbcm2835"
   cmake -S "$top" -B "$root/pi-$arch" -DQUASTRON_PLATFORM=pi \
     -DCMAKE_TOOLCHAIN_FILE="$top/cmake/toolchains/$arch.cmake" -DQUASTRON_CROSS_SYSROOT="$root/sysroots/$arch"
   cmake --build "$root/pi-$arch" -j "$jobs"
 done
 
-echo "== pi platform, armel: install into a staging tree"
-if grep -q 'quastron' "$root/pi-armel/install_manifest.txt" 2>/dev/null || [ -f "$root/pi-armel/game/quastron" ]; then
-  rm -rf "$root/staging"
-  DESTDIR="$root/staging" cmake --install "$root/pi-armel"
-  (cd "$root/staging" && find . -type f -o -type d -empty | sort)
-else
-  echo "(no program built yet)"
-fi
+step "pi platform, armel: install into a staging tree"
+cache() { sed -n "s/^$1:[A-Z]*=//p" "$root/pi-armel/CMakeCache.txt"; }
+prefix=$(cache CMAKE_INSTALL_PREFIX)
+cmake -DBUILD_DIR="$root/pi-armel" -DSTAGING="$root/staging" -DBINDIR="$prefix/bin" \
+  -DUNITDIR="$prefix/lib/systemd/system" -DSTATEDIR="$(cache QUASTRON_STATE_DIR)" \
+  -P "$top/tests/packaging/install/check_install.cmake"
+(cd "$root/staging" && find . -type f -o -type d -empty | sort)
+step "done"
