@@ -213,9 +213,10 @@ TEST_F(Program, ControllerSteersTheShip) {
 
 // Without the console the start-up reports failure, which the program takes as the end.
 TEST(ProgramWithoutConsole, StartUpReportsTheFailure) {
-    GTEST_FLAG_SET(death_test_style, "threadsafe");  // a fresh process: nothing opened yet
     EXPECT_EXIT(
         {
+            // In the forked child, start up as a program that has opened nothing yet.
+            svgalib_initialised = 0;
             Console::Settings absent;
             absent.initSucceeds = false;
             Console::instance().configure(absent);
