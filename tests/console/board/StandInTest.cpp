@@ -162,6 +162,9 @@ TEST_F(StandIn, AnAccessOutsideTheMappedBlocksStopsWithAMessage) {
     start();
     volatile uint32_t stray = 0;  // ordinary memory, not a register
     EXPECT_DEATH(bcm2835_peri_read(&stray), "no mapped peripheral register");
+    // One past the GPIO block is no register either, wherever the build put the timer's block.
+    volatile uint32_t* const beyond = bcm2835_gpio + GpioBlock::kWords;
+    EXPECT_DEATH(bcm2835_peri_read(beyond), "no mapped peripheral register");
     bcm2835_close();
     EXPECT_DEATH(bcm2835_gpio_lev(24), "no mapped peripheral register");
 }
