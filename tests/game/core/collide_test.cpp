@@ -2,7 +2,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
+#include <vector>
 #include <utility>
 
 #include "game_fixture.h"
@@ -139,6 +141,45 @@ TEST_F(Collisions, ExplodingALineGivesItsEdgesAsFragments) {
         EXPECT_EQ(sparks, 6);
     }
     EXPECT_EQ(edges, (std::set<std::pair<int32_t, int32_t>>{{50, 51}, {51, 50}}));
+}
+
+TEST_F(Collisions, ExplosionDrawsChanceHeadingSpinAndLifePerPoint) {
+    ObjRecord *r = Place(RoidList, 300, 400);
+    r->byPts = 4;
+    for (int k = 0; k < 4; ++k) r->Pts[k] = PolarPt{64 * k, 100 + k};
+    r->nDir = 5;
+    r->nDx = 2;
+    r->nCount = 0;
+    r->byColor = 10;
+    const uint32_t seed = 31337;
+    dwSeed = seed;
+    Explode(r);
+    const uint32_t after = dwSeed;
+    std::vector<ObjRecord *> made = game_test::Records(FlameList);
+    std::reverse(made.begin(), made.end());  // in the order they were made
+
+    // The same draws by hand: one chance per point, then heading, spin and life.
+    dwSeed = seed;
+    size_t next = 0;
+    for (int32_t i = 0; i < 4; ++i) {
+        if (arand(2) != 0) continue;
+        ASSERT_LT(next, made.size());
+        const ObjRecord *f = made[next++];
+        const int32_t d = i * 256 / 4 + 5 + arand(32);
+        const int32_t spin = arand(31) - 15;
+        const int32_t life = 25 + arand(16);
+        EXPECT_EQ(f->nDir, d);
+        EXPECT_EQ(f->nSpin, spin);
+        EXPECT_EQ(f->nCount, life);
+        EXPECT_EQ(f->nDx, 2 + (60 - life) * nCos[d & 255] / 16384);
+        EXPECT_EQ(f->Pts[0].nRadius, 100 + i);
+        EXPECT_EQ(f->Pts[1].nRadius, 100 + (i + 1) % 4);
+        EXPECT_EQ(f->byColor, 10);
+        EXPECT_EQ(f->nX, 302) << "from where its last step took it";
+    }
+    EXPECT_EQ(made.size(), next + 6) << "then the six sparks";
+    for (int k = 0; k < 6; ++k) arand(8);
+    EXPECT_EQ(dwSeed, after) << "no draw more or less";
 }
 
 TEST_F(Collisions, ExplosionStopsAtTheFirstFragmentWithoutARecord) {

@@ -130,6 +130,21 @@ TEST_F(Ship, FlameRandomDrawsGoHeadingLifeThenSpeeds) {
     EXPECT_EQ(f->nDy, sy * nSin[d & 255] / 16384);
 }
 
+TEST_F(Ship, ShotDrawsHeadingThenLife) {
+    npPlayer->nDir = 64;
+    npPlayer->nDy = -3;
+    dwSeed = 4711;
+    FireShot();
+    dwSeed = 4711;
+    const int32_t d = 64 + arand(5) - 2;
+    const int32_t n = 16 + arand(8);
+    const ObjRecord *s = ShotList.npHead;
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(s->nDir, d);
+    EXPECT_EQ(s->nCount, n);
+    EXPECT_EQ(s->nDy, -3 + (n + 200) * nSin[d & 255] / 16384);
+}
+
 TEST_F(Ship, FireHeldSendsAShotEveryThirdFrame) {
     npPlayer->nDx = 7;
     Hold({SCANCODE_SPACE});
