@@ -95,11 +95,17 @@ int forEachChar(const char* text, char end, Each each) {
     return n;
 }
 
+// A pen position of a very long or very large text, kept inside 32 bits.
+std::int32_t penCoordinate(double v) {
+    constexpr double kMax = 2147483647.0, kMin = -2147483648.0;
+    return static_cast<std::int32_t>(std::trunc(v < kMin ? kMin : (v > kMax ? kMax : v)));
+}
+
 void queueStrokes(std::int32_t x, std::int32_t y, const char* text, double factor, std::int32_t brightness) {
     for (const char* p = text; *p != '\0'; ++p) {
         for (const int8_t* e = strokeList(static_cast<unsigned char>(*p)); e[0] <= 0; e += 3) {
-            const auto x1 = static_cast<std::int32_t>(std::trunc(x + e[2] * factor));
-            const auto y1 = static_cast<std::int32_t>(std::trunc(y + e[1] * factor));
+            const std::int32_t x1 = penCoordinate(x + e[2] * factor);
+            const std::int32_t y1 = penCoordinate(y + e[1] * factor);
             if (e[0] != 0) {
                 if (pipelineCounter < PIPELINE_BASE_ITEMS - kFrameItems) appendItem(x, y, x1, y1, brightness, commonHints, "");
                 else countDropped();

@@ -1,6 +1,7 @@
 // Vector text (the stroke font queued or drawn at once) and raster text (the shift register
 // lighting the beam along seven sweeps).
 #include <cstdlib>
+#include <cstring>
 #include <map>
 
 #include "ServicesFixture.h"
@@ -178,6 +179,26 @@ TEST_F(TextTest, SpacesAndExclamationMarksAdvanceThePenAndHintsAreCarried) {
     v_printString(0, 0, "o\x7f" "0", 4, 80);
     ASSERT_EQ(pipelineCounter, 8);
     EXPECT_EQ(pb[4].x0, 2 * 540);
+}
+
+TEST_F(TextTest, AVeryLongTextFillsTheQueueAndItsPenStaysOnItsSide) {
+    static char text[100002];
+    std::memset(text, '8', sizeof text - 1);
+    v_printString(127, 127, text, 255, 80);
+    // The builder keeps four items for the pipeline window's frame.
+    EXPECT_EQ(pipelineCounter, PIPELINE_BASE_ITEMS - 4);
+    EXPECT_EQ(pb[0].y0, 127 * 128);
+    handlePipeline();
+
+    // 100000 spaces move the pen beyond 32 bits: it stops at the edge, it does not wrap.
+    std::memset(text, ' ', sizeof text - 2);
+    text[sizeof text - 2] = '8';
+    v_printString(127, 127, text, 255, 80);
+    ASSERT_EQ(pipelineCounter, 5);  // the strokes of "8"
+    for (int i = 0; i < pipelineCounter; ++i) {
+        EXPECT_GT(pb[i].x0, 127 * 128) << i;
+        EXPECT_GT(pb[i].x1, 127 * 128) << i;
+    }
 }
 
 TEST_F(TextTest, LeftAndRightAreDrawnAsArrowsBetweenTheWords) {
