@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#if QUASTRON_TEST_WITH_LIBPNG
 #include <png.h>
+#endif
 
 #include <cstdlib>
 #include <filesystem>
@@ -86,6 +88,8 @@ TEST(TubeImage, SegmentsFarOutsideOrHugeLeaveThePictureDefined) {
     EXPECT_LT(sum, 100.0f);
 }
 
+#if QUASTRON_TEST_WITH_LIBPNG
+// Read back with libpng, an independent decoder (not there for every target architecture).
 TEST(TubeImage, SnapshotIsAPngOfTheFrame) {
     const char* dir = std::getenv("QUASTRON_TEST_OUTPUT");
     const std::filesystem::path out = std::filesystem::path(dir ? dir : ".") / "tube-snapshot.png";
@@ -119,6 +123,7 @@ TEST(TubeImage, SnapshotIsAPngOfTheFrame) {
     }
     EXPECT_NEAR(dotRow, 373 / 2 - 30000 * 300 / (2 * 32767 * 1.02) , 2);
 }
+#endif
 
 }  // namespace
 }  // namespace quastron::console
