@@ -53,6 +53,17 @@ void TubeShading::elapse(double ms) {
     light_.fade(static_cast<float>(std::exp(-ms / persistenceMs_)));
 }
 
+float TubeShading::glowAt(int x, int y, int sw, int sh) const {
+    // Bilinear between the centres of the coarse cells, so the glow has no blocks.
+    const float fx = std::clamp((x + 0.5f) / kGlowStep - 0.5f, 0.0f, static_cast<float>(sw - 1));
+    const float fy = std::clamp((y + 0.5f) / kGlowStep - 0.5f, 0.0f, static_cast<float>(sh - 1));
+    const int x0 = static_cast<int>(fx), y0 = static_cast<int>(fy);
+    const int x1 = std::min(x0 + 1, sw - 1), y1 = std::min(y0 + 1, sh - 1);
+    const float ax = fx - x0, ay = fy - y0;
+    auto at = [&](int cx, int cy) { return blurredGlow_[static_cast<std::size_t>(cy) * sw + cx]; };
+    return (at(x0, y0) * (1 - ax) + at(x1, y0) * ax) * (1 - ay) + (at(x0, y1) * (1 - ax) + at(x1, y1) * ax) * ay;
+}
+
 void TubeShading::shade(std::vector<std::uint32_t>& out) {
     const int w = light_.width();
     const int h = light_.height();
@@ -71,6 +82,7 @@ void TubeShading::shade(std::vector<std::uint32_t>& out) {
             v *= norm;
         }
         boxBlur(small_, blurred_, sw, sh, 2);
+        blurredGlow_.swap(small_);
     }
     out.resize(static_cast<std::size_t>(w) * h);
     const float glow = static_cast<float>(glow_) * 3.0f;
@@ -78,7 +90,7 @@ void TubeShading::shade(std::vector<std::uint32_t>& out) {
         for (int x = 0; x < w; ++x) {
             float v = l[static_cast<std::size_t>(y) * w + x];
             if (glow_ > 0.0) {
-                v += glow * small_[static_cast<std::size_t>(y / kGlowStep) * sw + x / kGlowStep];
+                v += glow * glowAt(x, y, sw, sh);
             }
             const float level = toneMap(v);
             std::uint32_t px = 0xFF000000u;

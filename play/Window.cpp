@@ -80,9 +80,34 @@ void audioCallback(void* user, Uint8* stream, int bytes) {
     ring->pull(reinterpret_cast<std::int16_t*>(stream), static_cast<std::size_t>(bytes) / sizeof(std::int16_t));
 }
 
-// The help line's height for a window of height h.
-int helpScaleFor(int w) { return std::max(1, w / 420); }
-int helpHeightFor(int w) { return kGlyphHeight * helpScaleFor(w) + 2 * helpScaleFor(w) + 4; }
+// The help line's font scale for a window `w` pixels wide, and the help cut into as many
+// lines as that width needs (at its " | " separators).
+int helpScaleFor(int w) { return std::max(1, w / 560); }
+std::vector<std::string> helpLinesFor(const std::string& help, int w) {
+    const int scale = helpScaleFor(w);
+    const std::size_t fits = static_cast<std::size_t>(std::max(1, (w - 4 * scale) / (kGlyphAdvance * scale)));
+    std::vector<std::string> lines;
+    std::string line;
+    for (std::size_t start = 0; start <= help.size();) {
+        std::size_t end = help.find(" | ", start);
+        const std::string piece = help.substr(start, end == std::string::npos ? std::string::npos : end - start);
+        if (!line.empty() && line.size() + 3 + piece.size() > fits) {
+            lines.push_back(line);
+            line.clear();
+        }
+        line += (line.empty() ? "" : " | ") + piece;
+        if (end == std::string::npos) {
+            break;
+        }
+        start = end + 3;
+    }
+    lines.push_back(line);
+    return lines;
+}
+int helpHeightFor(const std::vector<std::string>& lines, int w) {
+    const int scale = helpScaleFor(w);
+    return static_cast<int>(lines.size()) * (kGlyphHeight + 2) * scale + 4;
+}
 
 }  // namespace
 
@@ -186,13 +211,15 @@ int runWindow(Session& session, const Options& options, AudioRing* audio) {
         int outW = 0, outH = 0;
         SDL_GetRendererOutputSize(renderer, &outW, &outH);
         outW = std::max(outW, 16);
-        outH = std::max(outH, 16 + helpHeightFor(outW));
+        const std::vector<std::string> helpLines = helpLinesFor(help, outW);
+        const int helpHeight = helpHeightFor(helpLines, outW);
+        outH = std::max(outH, 16 + helpHeight);
         if (outW != texW || outH != texH) {
             if (texture != nullptr) {
                 SDL_DestroyTexture(texture);
             }
             texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, outW, outH);
-            shading = std::make_unique<TubeShading>(outW, outH - helpHeightFor(outW), options.persistenceMs,
+            shading = std::make_unique<TubeShading>(outW, outH - helpHeight, options.persistenceMs,
                                                     options.glow);
             texW = outW;
             texH = outH;
@@ -215,7 +242,11 @@ int runWindow(Session& session, const Options& options, AudioRing* audio) {
         std::fill(pixels.begin() + static_cast<std::ptrdiff_t>(shading->width()) * shading->height(), pixels.end(),
                   kBackground);
         const int scale = helpScaleFor(texW);
-        drawText(pixels, texW, texH, 2 * scale, shading->height() + 2 + scale, help, scale, kHelpColour);
+        for (std::size_t i = 0; i < helpLines.size(); ++i) {
+            drawText(pixels, texW, texH, 2 * scale,
+                     shading->height() + 2 + scale + static_cast<int>(i) * (kGlyphHeight + 2) * scale, helpLines[i],
+                     scale, kHelpColour);
+        }
         SDL_UpdateTexture(texture, nullptr, pixels.data(), texW * static_cast<int>(sizeof(std::uint32_t)));
         SDL_RenderClear(renderer);
         SDL_RenderCopy(renderer, texture, nullptr, nullptr);

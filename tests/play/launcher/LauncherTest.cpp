@@ -258,8 +258,8 @@ bool screenOfWindow(const char* name, std::vector<const char*> args, std::chrono
 }
 
 // The window sits in the middle of the 640 x 800 screen: x 120-519, y 140-659, with a help
-// line 13 pixels high at its bottom; the tube fills the rest in its portrait shape.
-constexpr unsigned kWx = 120, kWy = 140, kWw = 400, kWh = 520, kHelp = 13;
+// text of two lines (22 pixels) at its bottom; the tube fills the rest in its portrait shape.
+constexpr unsigned kWx = 120, kWy = 140, kWw = 400, kWh = 520, kHelp = 22;
 
 struct Lit {
     std::size_t inside = 0, outside = 0, help = 0;
@@ -333,12 +333,22 @@ TEST(Window, GameInARealWindowLightsTheTubeAndTheStatusLine) {
 class Tmux {
 public:
     explicit Tmux(const std::string& command) : socket_("quastron-test-" + std::to_string(getpid())) {
-        started_ = shell("LANG=C.UTF-8 tmux -u -L " + socket_ + " new-session -d -x 100 -y 42 \"LANG=C.UTF-8 " +
-                         command + "; echo EXITED \\$?; sleep 30\"") == 0;
+        // The pane's shell ignores Ctrl-C (an interactive shell would not be in the job's
+        // process group); after the run it shows how the run ended and the terminal's modes.
+        started_ = shell("LANG=C.UTF-8 tmux -u -L " + socket_ + " new-session -d -x 100 -y 42 \"trap '' INT; LANG=C.UTF-8 " +
+                         command + "; echo EXITED \\$?; stty -a | tr ' ' '\\n' | grep -x -e icanon -e echo -e -icanon -e -echo | tr '\\n' ' '; sleep 30\"") == 0;
     }
     ~Tmux() { shell("tmux -L " + socket_ + " kill-server >/dev/null 2>&1"); }
     bool started() const { return started_; }
     void keys(const std::string& keys) { shell("tmux -L " + socket_ + " send-keys " + keys); }
+    // The pid of the command the pane's shell runs.
+    pid_t commandPid() {
+        const fs::path f = fs::temp_directory_path() / (socket_ + ".pid");
+        shell("ps -o pid= --ppid $(tmux -L " + socket_ + " list-panes -F '#{pane_pid}') > " + f.string());
+        const std::string text = readFile(f);
+        fs::remove(f);
+        return static_cast<pid_t>(std::atoi(text.c_str()));
+    }
     std::vector<std::string> pane() {
         const fs::path f = fs::temp_directory_path() / (socket_ + ".txt");
         shell("tmux -L " + socket_ + " capture-pane -p > " + f.string());
@@ -434,6 +444,40 @@ TEST(Terminal, BrailleTubeInTmuxTurnsTheShipAndRestoresTheTerminal) {
     }
     EXPECT_NE(all.find("EXITED 0"), std::string::npos) << all;
     EXPECT_EQ(raisedDots(after, 0, after.size(), 0, 100), 0) << all;  // the normal screen is back
+}
+
+TEST(Terminal, RestoredOnEveryWayOut) {
+    if (!haveTool("tmux")) {
+        GTEST_SKIP() << "no tmux";
+    }
+    struct Ending {
+        const char* what;
+        const char* keys;  // or nothing: a crash signal instead
+        const char* status;
+    };
+    for (const Ending e : {Ending{"quit key", "q", "EXITED 0"}, Ending{"Ctrl-C", "C-c", "EXITED 130"},
+                           Ending{"crash", nullptr, "EXITED 139"}}) {
+        SCOPED_TRACE(e.what);
+        Tmux tmux(kLauncher + " --terminal --program demo");
+        ASSERT_TRUE(tmux.started());
+        std::this_thread::sleep_for(1s);
+        ASSERT_GT(raisedDots(tmux.pane(), 0, 41, 0, 100), 100);
+        if (e.keys != nullptr) {
+            tmux.keys(e.keys);
+        } else {
+            const pid_t pid = tmux.commandPid();
+            ASSERT_GT(pid, 0);
+            kill(pid, SIGSEGV);
+        }
+        std::this_thread::sleep_for(700ms);
+        std::string all;
+        for (const std::string& r : tmux.pane()) {
+            all += r + "\n";
+        }
+        EXPECT_NE(all.find(e.status), std::string::npos) << all;
+        EXPECT_NE(all.find("icanon echo"), std::string::npos) << all;  // line modes back
+        EXPECT_EQ(raisedDots(tmux.pane(), 0, 42, 0, 100), 0) << all;   // the normal screen is back
+    }
 }
 
 #ifdef QUASTRON_PLAY_HAS_GAME
