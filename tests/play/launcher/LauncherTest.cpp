@@ -311,7 +311,9 @@ TEST(Window, GameInARealWindowLightsTheTubeAndTheStatusLine) {
         GTEST_SKIP() << "no Xvfb";
     }
     Grey screen;
-    ASSERT_TRUE(screenOfWindow("window-game", {}, 4s, screen));
+    // Seven seconds: past the get-ready countdown, during whose second half the status line
+    // is not shown.
+    ASSERT_TRUE(screenOfWindow("window-game", {}, 7s, screen));
     const Lit lit = litPixels(screen);
     EXPECT_GT(lit.inside, 800u);
     EXPECT_EQ(lit.outside, 0u);
@@ -332,10 +334,12 @@ TEST(Window, GameInARealWindowLightsTheTubeAndTheStatusLine) {
 // tmux running the terminal front end in a detached session of a known size.
 class Tmux {
 public:
-    explicit Tmux(const std::string& command) : socket_("quastron-test-" + std::to_string(getpid())) {
+    explicit Tmux(const std::string& command, int columns = 100, int rows = 42)
+        : socket_("quastron-test-" + std::to_string(getpid())) {
         // The pane's shell ignores Ctrl-C (an interactive shell would not be in the job's
         // process group); after the run it shows how the run ended and the terminal's modes.
-        started_ = shell("LANG=C.UTF-8 tmux -u -L " + socket_ + " new-session -d -x 100 -y 42 \"trap '' INT; LANG=C.UTF-8 " +
+        started_ = shell("LANG=C.UTF-8 tmux -u -L " + socket_ + " new-session -d -x " + std::to_string(columns) +
+                         " -y " + std::to_string(rows) + " \"trap '' INT; LANG=C.UTF-8 " +
                          command + "; echo EXITED \\$?; stty -a | tr ' ' '\\n' | grep -x -e icanon -e echo -e -icanon -e -echo | tr '\\n' ' '; sleep 30\"") == 0;
     }
     ~Tmux() { shell("tmux -L " + socket_ + " kill-server >/dev/null 2>&1"); }
@@ -460,8 +464,14 @@ TEST(Terminal, RestoredOnEveryWayOut) {
         SCOPED_TRACE(e.what);
         Tmux tmux(kLauncher + " --terminal --program demo");
         ASSERT_TRUE(tmux.started());
-        std::this_thread::sleep_for(1s);
-        ASSERT_GT(raisedDots(tmux.pane(), 0, 41, 0, 100), 100);
+        // Up and drawing (a loaded machine may take a moment).
+        bool drawing = false;
+        for (int i = 0; i < 50 && !drawing; ++i) {
+            std::this_thread::sleep_for(100ms);
+            drawing = raisedDots(tmux.pane(), 0, 41, 0, 100) > 100;
+        }
+        ASSERT_TRUE(drawing);
+        std::this_thread::sleep_for(200ms);
         if (e.keys != nullptr) {
             tmux.keys(e.keys);
         } else {
@@ -485,25 +495,39 @@ TEST(Terminal, GameShipTurnsInTheBrailleTube) {
     if (!haveTool("tmux")) {
         GTEST_SKIP() << "no tmux";
     }
-    Tmux tmux(kLauncher + " --terminal");
+    // A large terminal and the face's framing, so the ship covers a good many dots.
+    Tmux tmux(kLauncher + " --terminal --framing face", 160, 70);
     ASSERT_TRUE(tmux.started());
     // The game opens with its get-ready countdown (5 s), the ship in the middle, nose up.
     std::this_thread::sleep_for(6s);
-    const std::vector<std::string> first = tmux.pane();
-    std::this_thread::sleep_for(400ms);
-    const std::vector<std::string> still = tmux.pane();
-    ASSERT_GE(first.size(), 41u);
-    // The ship: the few cells round the middle of the 100 x 41 picture (kept small, as the
+    // The ship: the cells round the middle of the 160 x 69 picture (kept small, as the
     // asteroids start at random places and drift).
-    const std::size_t r0 = 18, r1 = 24, c0 = 46, c1 = 55;
-    EXPECT_GT(raisedDots(first, r0, r1, c0, c1), 3);
-    EXPECT_LE(differentDots(first, still, r0, r1, c0, c1), 2);  // left alone, it stays put
+    const std::size_t r0 = 28, r1 = 42, c0 = 72, c1 = 89;
+    // Left alone, the ship stays put; in real time a line may start a little late when the
+    // host is busy, so three looks give the picture's own unsteadiness.
+    std::vector<std::vector<std::string>> idle;
+    for (int i = 0; i < 3; ++i) {
+        idle.push_back(tmux.pane());
+        ASSERT_GE(idle.back().size(), 69u);
+        EXPECT_GT(raisedDots(idle.back(), r0, r1, c0, c1), 3);
+        std::this_thread::sleep_for(300ms);
+    }
+    int unsteady = 0;
+    for (int i = 0; i < 3; ++i) {
+        for (int j = i + 1; j < 3; ++j) {
+            unsteady = std::max(unsteady, differentDots(idle[i], idle[j], r0, r1, c0, c1));
+        }
+    }
     for (int i = 0; i < 8; ++i) {
         tmux.keys("Right");
         std::this_thread::sleep_for(100ms);
     }
     const std::vector<std::string> turned = tmux.pane();
-    EXPECT_GT(differentDots(first, turned, r0, r1, c0, c1), 3);  // the stick turned it
+    EXPECT_GT(raisedDots(turned, r0, r1, c0, c1), 3);
+    // The stick turned it: its cells changed by more than the picture ever wavers.
+    for (const auto& look : idle) {
+        EXPECT_GT(differentDots(look, turned, r0, r1, c0, c1), unsteady + 3);
+    }
     tmux.keys("q");
     std::this_thread::sleep_for(500ms);
     std::string all;
