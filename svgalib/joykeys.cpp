@@ -32,7 +32,7 @@ constexpr std::array<Scancode, 12> kControllerKeys = {kF1,     kS,       kTab,  
                                                       kLeft,   kRight,   kUpLeft,    kUpRight,
                                                       kDownLeft, kDownRight};
 
-std::array<std::uint8_t, NR_KEYS> state{};
+std::array<std::uint8_t, VGAKEYBOARD_KEYS> state{};
 
 // What the controller reads as: the button byte (bits 0-3 controller 1, 4-7 controller 2)
 // and the digital stick directions (-1, 0, +1; y = +1 is up).
@@ -103,7 +103,7 @@ void keyboard_waitforupdate(void) {
 void keyboard_translatekeys(int /*mask*/) {}
 
 int keyboard_keypressed(int scancode) {
-    if (scancode < 0 || scancode >= NR_KEYS) {
+    if (scancode < 0 || scancode >= VGAKEYBOARD_KEYS) {
         std::printf("svgalib: keyboard scancode out of range (%d).\n", scancode);
         return 0;
     }

@@ -30,7 +30,7 @@ extern "C" {
 #define SCANCODE_CURSORBLOCKRIGHT 106
 #define SCANCODE_CURSORBLOCKDOWN 108
 
-#define NR_KEYS 512 /* entries of the key state table */
+#define VGAKEYBOARD_KEYS 512 /* entries of the key state table, one per scancode */
 
 /* Masks of keyboard_translatekeys (accepted and ignored). */
 #define TRANSLATE_CURSORKEYS   1
@@ -41,7 +41,7 @@ extern "C" {
 /* Opens the connection to the console if vga_init has not. 0, or -1 on failure. */
 int keyboard_init(void);
 void keyboard_close(void);
-/* The table of NR_KEYS key states (1 down, 0 up), for reading. */
+/* The table of VGAKEYBOARD_KEYS key states (1 down, 0 up), for reading. */
 char *keyboard_getstate(void);
 void keyboard_clearstate(void);
 /* Reads the controller: 1 if anything changed and the table was rebuilt, else 0. */
@@ -49,7 +49,7 @@ int keyboard_update(void);
 /* Keeps the screen refreshed, frame by frame, until the controller changes. */
 void keyboard_waitforupdate(void);
 void keyboard_translatekeys(int mask);
-/* 1 if the key is down, 0 if up or the scancode lies outside 0 to NR_KEYS - 1. */
+/* 1 if the key is down, 0 if up or the scancode lies outside 0 to VGAKEYBOARD_KEYS - 1. */
 int keyboard_keypressed(int scancode);
 
 #ifdef __cplusplus

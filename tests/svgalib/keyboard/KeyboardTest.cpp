@@ -43,7 +43,7 @@ void nextFrame() { v_WaitRecal(); }
 std::set<int> keysDown() {
     const char* table = keyboard_getstate();
     std::set<int> down;
-    for (int s = 0; s < NR_KEYS; ++s) {
+    for (int s = 0; s < VGAKEYBOARD_KEYS; ++s) {
         EXPECT_TRUE(table[s] == 0 || table[s] == 1) << "scancode " << s;
         if (table[s]) down.insert(s);
     }
