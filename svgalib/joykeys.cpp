@@ -88,13 +88,23 @@ int keyboard_update(void) {
     return 1;
 }
 
+// Each frame end shows the picture and allows fresh reads in the next frame. The first one
+// builds the display list from what the program queued; nothing is queued while waiting, so
+// the later ones show that list again instead of building an empty one, and the picture
+// stays on the screen for as long as the wait lasts. In the calibration screen every frame
+// end builds, because the screen's own overlay is made in the build.
 void keyboard_waitforupdate(void) {
     if (!svgalib_initialised) return;
     const Controls before = lastRead();
     readController();
-    // Each frame end replays the queued picture and allows fresh reads in the next frame.
+    bool built = false;
     while (lastRead() == before) {
-        v_WaitRecal();
+        if (built && !inCalibration) {
+            v_WaitRecal_buffered(0);
+        } else {
+            v_WaitRecal();
+            built = true;
+        }
         readController();
     }
     rebuild(lastRead());

@@ -7,7 +7,6 @@
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
-#include <optional>
 #include <vector>
 
 #include "console/Console.h"
@@ -63,23 +62,34 @@ bool along(const Segment& s, const Line& l) {
            distance({s.x1, s.y1}, l.a, l.b) <= kTolerance;
 }
 
-// The first refresh that showed anything: the player presses the fire button (button 4 of
-// controller 1) once the picture is on the screen.
+// A player who presses the fire button (button 4 of controller 1) once the picture has
+// been on the screen for a few refreshes; it keeps the last refresh seen before the press.
 class Watcher {
 public:
+    static constexpr int kRefreshesBeforePress = 3;
+    static constexpr std::size_t kGiveUpAfter = 20;
+
     explicit Watcher(Console& console) : console_(console) {
         console_.tube().setRefreshObserver([this](const Refresh& r) {
-            ++refreshes;
-            if (!shown && !r.segments.empty()) {
-                shown = r;
+            if (pressed) return;
+            litLines.push_back(r.lines().size());
+            if (!r.segments.empty()) {
+                ++shownFor;
+                picture = r;
+            }
+            // A player who never sees the picture gives up and presses anyway.
+            if (shownFor == kRefreshesBeforePress || litLines.size() == kGiveUpAfter) {
+                pressed = true;
                 console_.controllers().setButton(0, 3, true);
             }
         });
     }
     ~Watcher() { console_.tube().setRefreshObserver(nullptr); }
 
-    std::optional<Refresh> shown;
-    int refreshes = 0;
+    Refresh picture;
+    bool pressed = false;
+    int shownFor = 0;
+    std::vector<std::size_t> litLines;  // lines lit in each refresh up to the press
 
 private:
     Console& console_;
@@ -92,8 +102,14 @@ TEST(CProgram, DrawsItsPatternOnTheTubeAndReadsTheFireButton) {
 
     EXPECT_EQ(pattern_main(), 0);  // 0: the key it saw was the space bar
 
-    ASSERT_TRUE(watcher.shown.has_value());
-    const Refresh& picture = *watcher.shown;
+    ASSERT_TRUE(watcher.pressed);
+    ASSERT_EQ(watcher.shownFor, Watcher::kRefreshesBeforePress);
+    // While the program waited for the key, every refresh showed all of its lines again.
+    const auto first = std::find_if(watcher.litLines.begin(), watcher.litLines.end(),
+                                    [](std::size_t n) { return n > 0; });
+    ASSERT_EQ(watcher.litLines.end() - first, Watcher::kRefreshesBeforePress);
+    for (auto it = first; it != watcher.litLines.end(); ++it) EXPECT_EQ(*it, *first);
+    const Refresh& picture = watcher.picture;
     const std::vector<Segment> lines = picture.lines();
     const std::vector<Segment> dots = picture.dots();
 

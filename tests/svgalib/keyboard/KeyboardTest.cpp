@@ -194,9 +194,10 @@ TEST_F(Keyboard, WaitingKeepsRefreshingTheScreenUntilTheControllerChanges) {
     ASSERT_EQ(player.starts.size(), 4u);
     for (std::size_t i = 1; i < player.starts.size(); ++i)
         EXPECT_GE(player.starts[i] - player.starts[i - 1], quastron::console::ticksOfCycles(30000));
-    // The queued line was shown by the first frame end; the following ones had nothing new.
+    // The queued line was built into the list by the first frame end, and every refresh
+    // while waiting showed it.
     EXPECT_EQ(pipelineCounter, 0);
-    EXPECT_EQ(player.lit, (std::vector<bool>{true, false, false, false}));
+    EXPECT_EQ(player.lit, (std::vector<bool>{true, true, true, true}));
     EXPECT_EQ(keysDown(), std::set<int>{SCANCODE_SPACE});
     // The change has been taken in: the next update sees none.
     nextFrame();
