@@ -5,7 +5,6 @@
 
 #include <cstdint>
 #include <functional>
-#include <string>
 #include <vector>
 
 #include "console/Console.h"
@@ -23,6 +22,7 @@ using quastron::console::Tick;
 constexpr std::uint8_t kIfr = 0x0D;
 constexpr std::uint8_t kT2CH = 0x09;
 constexpr std::uint8_t kIfrTimer2 = 0x20;
+// The refresh period is 30 000 VIA cycles (20 ms); a little more and timer 2 has run out.
 constexpr Tick kPastOneRefresh = quastron::console::ticksOfCycles(30000 + 1000);
 
 // A console at power-up with the layer started in mode 10 and a fresh refresh period ahead.
