@@ -24,12 +24,12 @@ public:
     const console::TubeImage& light() const { return light_; }
 
 private:
-    float glowAt(int x, int y, int sw, int sh) const;
-
     console::TubeImage light_;
     double persistenceMs_;
     double glow_;
-    std::vector<float> small_, blurred_, blurredGlow_;
+    std::vector<float> small_, blurred_, blurredGlow_, glowRow_, columnWeight_;
+    std::vector<int> columnCell_;
+    std::vector<std::uint32_t> shadeTable_;
 };
 
 }  // namespace quastron::play
