@@ -228,7 +228,8 @@ private:
 
 // Runs the launcher in a 400 x 520 window on a virtual display for `seconds`, and grabs the
 // screen while it still runs.
-bool screenOfWindow(const char* name, std::vector<const char*> args, std::chrono::seconds seconds, Grey& screen) {
+bool screensOfWindow(const char* name, std::vector<const char*> args, std::chrono::milliseconds first,
+                     int looks, std::vector<Grey>& screens) {
     const fs::path dir = outputDir(name);
     VirtualDisplay x(dir);
     if (!x.up()) {
@@ -243,8 +244,15 @@ bool screenOfWindow(const char* name, std::vector<const char*> args, std::chrono
         execv(kLauncher.c_str(), const_cast<char* const*>(args.data()));
         _exit(127);
     }
-    std::this_thread::sleep_for(seconds);
-    const bool grabbed = x.grab(screen);
+    std::this_thread::sleep_for(first);
+    bool grabbed = true;
+    for (int i = 0; i < looks; ++i) {
+        if (i > 0) {
+            std::this_thread::sleep_for(500ms);
+        }
+        screens.emplace_back();
+        grabbed = grabbed && x.grab(screens.back());
+    }
     int status = 0;
     const bool stillRunning = waitpid(launcher, &status, WNOHANG) == 0;
     kill(launcher, SIGTERM);
@@ -252,9 +260,18 @@ bool screenOfWindow(const char* name, std::vector<const char*> args, std::chrono
     EXPECT_TRUE(stillRunning);
     EXPECT_TRUE(grabbed);
     if (grabbed) {
-        writePng(dir / "screen.png", screen);  // for a person to look at
+        writePng(dir / "screen.png", screens.back());  // for a person to look at
     }
     return stillRunning && grabbed;
+}
+
+bool screenOfWindow(const char* name, std::vector<const char*> args, std::chrono::milliseconds after, Grey& screen) {
+    std::vector<Grey> screens;
+    const bool ok = screensOfWindow(name, std::move(args), after, 1, screens);
+    if (ok) {
+        screen = std::move(screens.front());
+    }
+    return ok;
 }
 
 // The window sits in the middle of the 640 x 800 screen: x 120-519, y 140-659, with a help
@@ -292,7 +309,7 @@ TEST(Window, RealWindowShowsTheTubeAndTheHelpLine) {
         GTEST_SKIP() << "no Xvfb";
     }
     Grey screen;
-    ASSERT_TRUE(screenOfWindow("window-demo", {"--framing", "face", "--program", "demo"}, 3s, screen));
+    ASSERT_TRUE(screenOfWindow("window-demo", {"--framing", "face", "--program", "demo"}, 3000ms, screen));
     const Lit lit = litPixels(screen);
     EXPECT_GT(lit.inside, 1000u);                   // lines, not a blank tube
     EXPECT_LT(lit.inside, std::size_t{kWw} * kWh / 4);  // and not a white one
@@ -310,24 +327,28 @@ TEST(Window, GameInARealWindowLightsTheTubeAndTheStatusLine) {
     if (!haveTool("Xvfb")) {
         GTEST_SKIP() << "no Xvfb";
     }
-    Grey screen;
-    // Seven seconds: past the get-ready countdown, during whose second half the status line
-    // is not shown.
-    ASSERT_TRUE(screenOfWindow("window-game", {}, 7s, screen));
-    const Lit lit = litPixels(screen);
-    EXPECT_GT(lit.inside, 800u);
-    EXPECT_EQ(lit.outside, 0u);
+    // Looks every half second from 1 s to 7 s: the status line is hidden during the second
+    // half of a get-ready countdown (at the start, and after the ship is lost), shown otherwise.
+    std::vector<Grey> screens;
+    ASSERT_TRUE(screensOfWindow("window-game", {}, 1000ms, 13, screens));
     // The status line starts at the top left of the svgalib screen, about (-16 000, 16 800)
     // in beam units; the default frame holds the whole screen (half-width 32 767 and a margin).
     const auto [x0, y0] = onScreen(-17000, 18500, 32767 * 1.02);
     const auto [x1, y1] = onScreen(-12000, 15500, 32767 * 1.02);
-    std::size_t corner = 0;
-    for (unsigned y = y0; y <= y1; ++y) {
-        for (unsigned x = x0; x <= x1; ++x) {
-            corner += screen.at(x, y) >= 60;
+    std::size_t cornerLooks = 0;
+    for (const Grey& screen : screens) {
+        const Lit lit = litPixels(screen);
+        EXPECT_GT(lit.inside, 800u);  // never a blank tube
+        EXPECT_EQ(lit.outside, 0u);
+        std::size_t corner = 0;
+        for (unsigned y = y0; y <= y1; ++y) {
+            for (unsigned x = x0; x <= x1; ++x) {
+                corner += screen.at(x, y) >= 60;
+            }
         }
+        cornerLooks += corner > 15;
     }
-    EXPECT_GT(corner, 15u) << "status line corner " << x0 << "," << y0 << " to " << x1 << "," << y1;
+    EXPECT_GE(cornerLooks, 4u) << "status line corner " << x0 << "," << y0 << " to " << x1 << "," << y1;
 }
 #endif
 
@@ -335,7 +356,7 @@ TEST(Window, GameInARealWindowLightsTheTubeAndTheStatusLine) {
 class Tmux {
 public:
     explicit Tmux(const std::string& command, int columns = 100, int rows = 42)
-        : socket_("quastron-test-" + std::to_string(getpid())) {
+        : socket_("quastron-test-" + std::to_string(getpid()) + "-" + std::to_string(sessions_++)) {
         // The pane's shell ignores Ctrl-C (an interactive shell would not be in the job's
         // process group); after the run it shows how the run ended and the terminal's modes.
         started_ = shell("LANG=C.UTF-8 tmux -u -L " + socket_ + " new-session -d -x " + std::to_string(columns) +
@@ -362,6 +383,7 @@ public:
     }
 
 private:
+    static inline int sessions_ = 0;  // one server per session: a closing one cannot get in the way
     std::string socket_;
     bool started_ = false;
 };
