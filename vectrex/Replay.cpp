@@ -136,14 +136,14 @@ struct Replay {
     void element(const PipelineDisplayItem& e) {
         switch (e.type) {
             case PL_ZERO:
-                if (myDebug) std::printf("PL ZERO\r\n");
+                if (myDebug) std::printf("PL ZERO\r");
                 write(ViaPCR, PcrZeroBlank);
                 currentCursorX = currentCursorY = 0;
                 merge = false;
                 break;
             case PL_INTENSITY: intensity(e); break;
             case PL_DOT:
-                if (myDebug) std::printf("PL Dot\r\n");
+                if (myDebug) std::printf("PL Dot\r");
                 if (e.flags & PL_BEAM_ON) write(ViaPCR, PcrBeamOn);
                 break;
             case PL_MOVE:
@@ -193,7 +193,7 @@ extern "C" {
 
 void displayPipeline(void) {
     const PipelineDisplayItem* list = _P[1 - pipelineAlt];
-    if (myDebug) std::printf("Display pipeline started...!\r\n");
+    if (myDebug) std::printf("Display pipeline started...!\r");
     if (browseMode) v_setBrightness(kBrowseDim);
     Replay r;
     int count = 0;

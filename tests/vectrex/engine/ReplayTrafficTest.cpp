@@ -178,9 +178,10 @@ TEST_F(Replay, TraceLinesWithMyDebug) {
     myDebug = 0;
     for (const char* line : {"x0,y0,x1,y2: 0,0,1000,0\r\n", "Base pipeline has 2 items!\r\n",
                              "BASE 1: x,y: 1000,0 \r\n", "BASE 2: x,y: 830,0 :10\r\n",
-                             "Display pipeline started...!\r\n", "PL Brightness  A = 5a\r\n",
-                             "PL DRAW 830, 0 :10 - hull\r\n", "PL ZERO\r\n", "PL MOVE 5760, 2880 :60\r\n",
-                             "PL Dot\r\n", "handled 5 display elements...!\r\n"}) {
+                             "Display pipeline started...!\rPL Brightness  A = 5a\r\n",
+                             "PL DRAW 830, 0 :10 - hull\r\n", "PL ZERO\rhandled 3 display elements...!\r\n",
+                             "PL MOVE 5760, 2880 :60\r\n",
+                             "PL Dot\rhandled 5 display elements...!\r\n"}) {
         EXPECT_NE(out.find(line), std::string::npos) << line;
     }
 }
