@@ -36,10 +36,6 @@ int Vec_Rfrsh = 0x3075;
 namespace vectrex::engine {
 
 namespace {
-// A sample-and-hold needs 8 cycles to take the DAC's value; some consoles need more.
-constexpr int kSampleSettleCycles = 8;
-// The DAC output needs 2 cycles to settle after the multiplexer switches.
-constexpr int kMuxSwitchCycles = 2;
 constexpr std::int32_t kDeflokRate = 0x7F;
 constexpr std::uint16_t kDeflokRamp = 255;
 }  // namespace
@@ -116,20 +112,20 @@ void loadZ(std::uint8_t b) {
     write(ViaORB, OrbMuxOff);
 }
 
-namespace {
-
-// Both rates at once, ignoring the shadows (the corner excursion must not trust them).
-void loadRatesUnconditionally(std::uint8_t v) {
+void loadRates(std::uint8_t y, std::uint8_t x) {
     write(ViaORB, OrbMuxY);
     v_delayCycles(kMuxSwitchCycles);
-    write(ViaORA, v);
-    currentPortA = v;
-    currentYSH = v;
+    write(ViaORA, y);
+    currentYSH = y;
+    currentPortA = y;
     waitYZSettle();
     write(ViaORB, OrbMuxOff);
     v_delayCycles(kMuxSwitchCycles);
-    write(ViaORA, v);
+    write(ViaORA, x);
+    currentPortA = x;
 }
+
+namespace {
 
 void resetOffsetsCommon(bool withCalibration) {
     // Y rate 0 first, so the offset channel is loaded with the integrators at rest.
@@ -186,12 +182,13 @@ void v_deflok(void) {
     write(ViaPCR, PcrBlank);
     lastScale = currentScale;
     currentScale = kDeflokRamp;
-    loadRatesUnconditionally(static_cast<std::uint8_t>(kDeflokRate));
+    // The rate loads ignore the shadows: the excursion must not trust them.
+    loadRates(static_cast<std::uint8_t>(kDeflokRate), static_cast<std::uint8_t>(kDeflokRate));
     startRamp();
     endRamp();
     zero();
     write(ViaPCR, PcrBlank);
-    loadRatesUnconditionally(static_cast<std::uint8_t>(-kDeflokRate));
+    loadRates(static_cast<std::uint8_t>(-kDeflokRate), static_cast<std::uint8_t>(-kDeflokRate));
     startRamp();
     endRamp();
     write(ViaPCR, PcrZeroBlank);

@@ -49,6 +49,11 @@ enum IfrFlag : std::uint8_t {
 
 inline constexpr std::int16_t kShadowUnknown = 256;
 
+// A sample-and-hold needs 8 cycles to take the DAC's value (some consoles need isCranky more).
+inline constexpr int kSampleSettleCycles = 8;
+// The DAC output needs 2 cycles to settle after the multiplexer switches.
+inline constexpr int kMuxSwitchCycles = 2;
+
 // Platform seam: `passes` turns of the two-instruction delay loop.
 void spin(std::uint32_t passes);
 
@@ -66,5 +71,6 @@ void endRamp();
 void zero();
 void waitYZSettle();   // 8 cycles plus isCranky after a Y or Z load
 void loadZ(std::uint8_t b);  // brightness without the shadow test
+void loadRates(std::uint8_t y, std::uint8_t x);  // both rates, whatever the shadows hold
 
 }  // namespace vectrex::engine

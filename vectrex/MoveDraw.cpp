@@ -9,7 +9,6 @@
 namespace vectrex::engine {
 namespace {
 
-constexpr int kMuxSwitch = 2;
 // A draw followed by a move or the list's end keeps the beam on a little longer, so the
 // line's end is as bright as its middle.
 constexpr int kDwellCycles = 5;
@@ -21,19 +20,7 @@ void loadRatesFor(std::int32_t dx, std::int32_t dy) {
 }
 
 // The 8-bit calls write both rates whatever the shadows hold.
-void loadRates8(std::int8_t y, std::int8_t x) {
-    const auto yb = static_cast<std::uint8_t>(y), xb = static_cast<std::uint8_t>(x);
-    write(ViaORB, OrbMuxY);
-    v_delayCycles(kMuxSwitch);
-    write(ViaORA, yb);
-    currentYSH = yb;
-    currentPortA = yb;
-    waitYZSettle();
-    write(ViaORB, OrbMuxOff);
-    v_delayCycles(kMuxSwitch);
-    write(ViaORA, xb);
-    currentPortA = xb;
-}
+void loadRates8(std::int8_t y, std::int8_t x) { loadRates(static_cast<std::uint8_t>(y), static_cast<std::uint8_t>(x)); }
 
 // The cursor follows the beam; a caller adding distances for ever saturates it rather than
 // overflowing (the next absolute draw re-zeroes from there).

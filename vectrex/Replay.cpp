@@ -24,9 +24,6 @@ namespace {
 // Browse mode shows every line dim and the inspected one bright.
 constexpr std::uint8_t kBrowseDim = 50;
 constexpr std::uint8_t kBrowseBright = 127;
-// A sample-and-hold takes the DAC's value in 8 cycles; the multiplexer switch needs 2.
-constexpr int kSampleSettle = 8;
-constexpr int kMuxSwitch = 2;
 // Cycles the beam stays on at a ramp's end before a dot, so the dot's start is not dimmer.
 constexpr int kBeforeDot = 4;
 // A line's beam goes off 5 cycles earlier than a move's when merged: a line is blanked
@@ -44,7 +41,7 @@ struct Replay {
         if (myDebug) std::printf("PL Brightness  A = %x\r\n", e.intensity);
         write(ViaORB, OrbRamp | OrbMuxZ);
         if (e.flags & PL_Z_DAC) {
-            v_delayCycles(kMuxSwitch);
+            v_delayCycles(kMuxSwitchCycles);
             write(ViaORA, static_cast<std::uint8_t>(e.intensity));
         }
         waitYZSettle();
@@ -69,18 +66,18 @@ struct Replay {
             if (e.yRate == 0) {
                 write(ViaORB, OrbRamp | OrbMuxOff);
                 write(ViaORA, 0);
-                v_delayCycles(kMuxSwitch);
+                v_delayCycles(kMuxSwitchCycles);
                 if (calibrationValue == 0) {
                     // Without drift compensation the offset reference takes the 0 as well.
                     write(ViaORB, OrbRamp | OrbMuxOffset);
-                    v_delayCycles(kMuxSwitch);
+                    v_delayCycles(kMuxSwitchCycles);
                 }
                 write(ViaORB, OrbRamp | OrbMuxY);
                 spent = calibrationValue == 0 ? 9 : 5;
             } else if (e.flags & PL_Y_DAC) {
                 if (e.flags & PL_Y_SELECT) {
                     write(ViaORB, OrbRamp | OrbMuxY);
-                    v_delayCycles(kMuxSwitch);
+                    v_delayCycles(kMuxSwitchCycles);
                     write(ViaORA, static_cast<std::uint8_t>(e.yRate));
                     spent = 7;
                 } else {
@@ -123,7 +120,7 @@ struct Replay {
         // 4-5. Multiplexer off: the DAC now drives the horizontal rate.
         write(ViaORB, OrbRamp | OrbMuxOff);
         if (e.flags & PL_X_DAC) {
-            v_delayCycles(kMuxSwitch);
+            v_delayCycles(kMuxSwitchCycles);
             write(ViaORA, static_cast<std::uint8_t>(e.xRate));
         }
         // 6-8. The ramp, and the beam on once it runs.
@@ -166,7 +163,7 @@ struct Replay {
                     write(ViaPCR, PcrBlank);
                 }
             } else {
-                v_delayCycles(kSampleSettle);
+                v_delayCycles(kSampleSettleCycles);
                 if (next.type == PL_DOT) v_delayCycles(kBeforeDot);
             }
         } else if (next.flags & PL_WAIT_BEFORE) {
