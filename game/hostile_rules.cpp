@@ -15,6 +15,15 @@ bool TouchesPlayer(const ObjRecord &r, int32_t w)
     return InBox(r.nX, r.nY, w, npPlayer->nX, npPlayer->nY);
 }
 
+bool RamsPlayer(ObjRecord &r, int32_t w)
+{
+    if (!TouchesPlayer(r, w))
+        return false;
+    if (nSafe == 0)
+        HitPlayer(&r);
+    return true;
+}
+
 ObjRecord *ShotHitting(const ObjRecord &r, int32_t w)
 {
     // With no shots in flight every field of the box is 32767, which rejects every object.

@@ -26,6 +26,11 @@ constexpr bool InBox(int32_t x, int32_t y, int32_t w, int32_t px, int32_t py)
 // enter this test; HitPlayer ignores a ship out of play.
 bool TouchesPlayer(const ObjRecord &r, int32_t w);
 
+// Player contact of a spinner, swarmer, hunter or hunter shot: true when the ship's position lies
+// in the object's box, and then, unless the ship is shielded, HitPlayer (whose result these kinds
+// do not use).
+bool RamsPlayer(ObjRecord &r, int32_t w);
+
 // The first of the player's shots in the object's box, after the quick reject by the box around
 // all shots. The shot found is used up: its nCount becomes 1, so the next DrawShots takes it
 // away. Null when no shot hits.

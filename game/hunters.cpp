@@ -95,9 +95,7 @@ extern "C" void DrawHunters(void)
         ObjRecord *next = r->npNext;
         ObjRecord &h = *r;
         r = next;
-        if (TouchesPlayer(h, kHalfWidth)) {
-            if (nSafe == 0)
-                HitPlayer(&h);
+        if (RamsPlayer(h, kHalfWidth)) {
             h.nCount -= 1;
             if (h.nCount <= 0) {
                 Destroy(h);
@@ -136,10 +134,8 @@ extern "C" void DrawHunterShots(void)
         ObjRecord *next = r->npNext;
         ObjRecord &s = *r;
         r = next;
-        if (TouchesPlayer(s, kHalfWidth)) {
+        if (RamsPlayer(s, kHalfWidth)) {
             // Spent on the ship whether or not it could do harm.
-            if (nSafe == 0)
-                HitPlayer(&s);
             s.nCount = 0;
             Release(HunterShotList, s);
             continue;

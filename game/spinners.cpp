@@ -66,10 +66,8 @@ extern "C" void DrawSpinners(void)
         ObjRecord *next = r->npNext;
         ObjRecord &s = *r;
         r = next;
-        if (TouchesPlayer(s, kHalfWidth)) {
+        if (RamsPlayer(s, kHalfWidth)) {
             // Ramming costs the spinner a hit point even when the ship is shielded.
-            if (nSafe == 0)
-                HitPlayer(&s);
             s.nCount -= 1;
             s.byColor = ColourFor(s.nCount);
             if (s.nCount <= 0) {

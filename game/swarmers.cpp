@@ -56,9 +56,7 @@ extern "C" void DrawSwarmers(void)
         ObjRecord &s = *r;
         r = next;
         const int32_t w = 150 + 10 * s.nCount;
-        if (TouchesPlayer(s, w)) {
-            if (nSafe == 0)
-                HitPlayer(&s);
+        if (RamsPlayer(s, w)) {
             s.nCount = 0;
             Destroy(s);
             continue;
