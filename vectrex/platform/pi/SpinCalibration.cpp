@@ -42,12 +42,15 @@ std::uint32_t timeOneRun() {
     return clo() - start;
 }
 
-std::uint32_t measure() {
+}  // namespace
+
+std::uint32_t measureSpinScale() {
     if (!systemTimerMapped()) return kSpinScaleOne;
     std::uint32_t shortest = 0;
     for (int run = 0; run < kCalibrationRuns; ++run) {
         const std::uint32_t us = timeOneRun();
-        if (us != 0 && (shortest == 0 || us < shortest)) shortest = us;
+        if (us == 0) break;  // the timer stands: nothing to measure by
+        if (shortest == 0 || us < shortest) shortest = us;
     }
     const std::uint32_t s = spinScale(kCalibrationPasses, shortest);
     if (s != kSpinScaleOne) {
@@ -57,10 +60,8 @@ std::uint32_t measure() {
     return s;
 }
 
-}  // namespace
-
 std::uint32_t spinLoopScale() {
-    if (scale == 0) scale = measure();
+    if (scale == 0) scale = measureSpinScale();
     return scale;
 }
 
