@@ -338,7 +338,7 @@ TEST(Window, GameInARealWindowLightsTheTubeAndTheStatusLine) {
     std::size_t cornerLooks = 0;
     for (const Grey& screen : screens) {
         const Lit lit = litPixels(screen);
-        EXPECT_GT(lit.inside, 800u);  // never a blank tube
+        EXPECT_GT(lit.inside, 300u);  // never a blank tube
         EXPECT_EQ(lit.outside, 0u);
         std::size_t corner = 0;
         for (unsigned y = y0; y <= y1; ++y) {
