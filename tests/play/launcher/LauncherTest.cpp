@@ -517,46 +517,55 @@ TEST(Terminal, GameShipTurnsInTheBrailleTube) {
     if (!haveTool("tmux")) {
         GTEST_SKIP() << "no tmux";
     }
-    // A large terminal and the face's framing, so the ship covers a good many dots.
-    Tmux tmux(kLauncher + " --terminal --framing face", 160, 70);
-    ASSERT_TRUE(tmux.started());
-    // The game opens with its get-ready countdown (5 s), the ship in the middle, nose up.
-    std::this_thread::sleep_for(6s);
-    // The ship: the cells round the middle of the 160 x 69 picture (kept small, as the
-    // asteroids start at random places and drift).
-    const std::size_t r0 = 28, r1 = 42, c0 = 72, c1 = 89;
-    // Left alone, the ship stays put; in real time a line may start a little late when the
-    // host is busy, so three looks give the picture's own unsteadiness.
-    std::vector<std::vector<std::string>> idle;
-    for (int i = 0; i < 3; ++i) {
-        idle.push_back(tmux.pane());
-        ASSERT_GE(idle.back().size(), 69u);
-        EXPECT_GT(raisedDots(idle.back(), r0, r1, c0, c1), 3);
-        std::this_thread::sleep_for(300ms);
-    }
-    int unsteady = 0;
-    for (int i = 0; i < 3; ++i) {
-        for (int j = i + 1; j < 3; ++j) {
-            unsteady = std::max(unsteady, differentDots(idle[i], idle[j], r0, r1, c0, c1));
+    // The game seeds its asteroids from the clock: one may cross the ship, or hit it and bring
+    // up the get-ready text, while the test looks. Such a run cannot show a turn; it is tried
+    // again, up to three times.
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        // A large terminal and the face's framing, so the ship covers a good many dots.
+        Tmux tmux(kLauncher + " --terminal --framing face", 160, 70);
+        ASSERT_TRUE(tmux.started());
+        // The game opens with its get-ready countdown (5 s), the ship in the middle, nose up.
+        std::this_thread::sleep_for(6s);
+        // The ship: the cells round the middle of the 160 x 69 picture.
+        const std::size_t r0 = 28, r1 = 42, c0 = 72, c1 = 89;
+        // Left alone, the ship stays put; in real time a line may start a little late when
+        // the host is busy, so three looks give the picture's own unsteadiness.
+        std::vector<std::vector<std::string>> idle;
+        for (int i = 0; i < 3; ++i) {
+            idle.push_back(tmux.pane());
+            ASSERT_GE(idle.back().size(), 69u);
+            std::this_thread::sleep_for(300ms);
         }
+        int unsteady = 0;
+        for (int i = 0; i < 3; ++i) {
+            for (int j = i + 1; j < 3; ++j) {
+                unsteady = std::max(unsteady, differentDots(idle[i], idle[j], r0, r1, c0, c1));
+            }
+        }
+        const int shipDots = raisedDots(idle[0], r0, r1, c0, c1);
+        if (unsteady > shipDots / 3 || shipDots < 10) {
+            continue;  // something else was there
+        }
+        for (int i = 0; i < 8; ++i) {
+            tmux.keys("Right");
+            std::this_thread::sleep_for(100ms);
+        }
+        const std::vector<std::string> turned = tmux.pane();
+        EXPECT_GT(raisedDots(turned, r0, r1, c0, c1), 10);
+        // The stick turned it: its cells changed by more than the picture wavers by itself.
+        for (const auto& look : idle) {
+            EXPECT_GT(differentDots(look, turned, r0, r1, c0, c1), unsteady + 3);
+        }
+        tmux.keys("q");
+        std::this_thread::sleep_for(500ms);
+        std::string all;
+        for (const std::string& r : tmux.pane()) {
+            all += r + "\n";
+        }
+        EXPECT_NE(all.find("EXITED 0"), std::string::npos) << all;
+        return;
     }
-    for (int i = 0; i < 8; ++i) {
-        tmux.keys("Right");
-        std::this_thread::sleep_for(100ms);
-    }
-    const std::vector<std::string> turned = tmux.pane();
-    EXPECT_GT(raisedDots(turned, r0, r1, c0, c1), 3);
-    // The stick turned it: its cells changed by more than the picture ever wavers.
-    for (const auto& look : idle) {
-        EXPECT_GT(differentDots(look, turned, r0, r1, c0, c1), unsteady + 3);
-    }
-    tmux.keys("q");
-    std::this_thread::sleep_for(500ms);
-    std::string all;
-    for (const std::string& r : tmux.pane()) {
-        all += r + "\n";
-    }
-    EXPECT_NE(all.find("EXITED 0"), std::string::npos) << all;
+    FAIL() << "three runs in a row with something crossing the ship";
 }
 #endif
 
