@@ -119,6 +119,9 @@ void rotate(std::int32_t& x, std::int32_t& y) {
 
 void queueLine(std::int32_t x0, std::int32_t y0, std::int32_t x1, std::int32_t y1, std::int32_t brightness,
                std::int32_t hints, const char* label) {
+    // The interface's set-up empties the queue without building it: an empty queue is always
+    // a new frame, whatever the budget held before.
+    if (pipelineCounter == 0) budget = QueueBudget{};
     PipelineBaseItem candidate{};
     candidate.x0 = x0;
     candidate.y0 = y0;

@@ -281,4 +281,22 @@ TEST_F(DisplayList, OnceALineIsRefusedTheRestOfTheFrameIsToo) {
     EXPECT_EQ(pipelineCounter, 1);
 }
 
+TEST_F(DisplayList, AQueueEmptiedBySetUpStartsAFreshFrame) {
+    // A frame that ran out of room, then the interface set up again: the set-up empties the
+    // queue without building it. The lines queued next belong to a new frame.
+    for (int i = 0; i < 1000; ++i) {
+        const std::int32_t x = (i % 2) ? 9000 : -9000;
+        v_directDraw32(x, 0, x, 900, 60 + i % 2);
+    }
+    ASSERT_LT(pipelineCounter, 1000);
+    pipelineCounter = 0;
+    cpb = pb;
+    cpb->flags = 0;
+    cpb->label[0] = '\0';
+    v_directDraw32(0, 0, 100, 0, 60);
+    EXPECT_EQ(pipelineCounter, 1);
+    handlePipeline();
+    EXPECT_EQ(pipelineDropped, 0);
+}
+
 }  // namespace
