@@ -1,7 +1,8 @@
 // A small program for the emulated console that needs nothing but the console: it drives
 // the VIA's registers itself, the way a display routine does, so every front end has a
 // picture while the game is not linked in. A ship turns with the stick, button 1 makes it
-// brighter, a frame marks the face's edge and a dot sits at the centre.
+// brighter and sounds a tone, a frame marks the face's edge and a dot sits at the centre;
+// a short tone also greets the start.
 #include <cmath>
 #include <cstdint>
 
@@ -29,6 +30,14 @@ constexpr int kZeroCycles = 40;          // integrators held this long to reach 
 constexpr int kSettleCycles = 8;         // a sample-and-hold's settling time
 constexpr std::uint16_t kRefreshCycles = 30000;  // 50 Hz
 constexpr int kPollCycles = 4;           // one poll of the flags
+// The sound chip on port A: PB4 is BDIR, PB3 BC1 (the multiplexer stays off, PB0 high).
+constexpr std::uint8_t kOrbAyLatch = 0x19;    // BDIR 1, BC1 1: latch the register number
+constexpr std::uint8_t kOrbAyWrite = 0x11;    // BDIR 1, BC1 0: write the register
+constexpr std::uint8_t kOrbAyInactive = 0x01;
+enum AyReg : std::uint8_t { kToneALow = 0, kToneAHigh = 1, kMixer = 7, kAmplitudeA = 8 };
+constexpr std::uint16_t kTonePeriod = 187;    // 1.5 MHz / (16 x 187): about 500 Hz
+constexpr std::uint8_t kMixerToneAOnly = 0x3E;  // tone A on, the rest off, both I/O ports in
+constexpr int kGreetingFrames = 15;           // 0.3 s at 50 refreshes a second
 
 Console& con() { return Console::instance(); }
 
@@ -81,6 +90,15 @@ void ramp(double dx, double dy, bool lit) {
     }
 }
 
+void soundChip(AyReg reg, std::uint8_t value) {
+    write(Via6522::ORA, reg);
+    write(Via6522::ORB, kOrbAyLatch);
+    write(Via6522::ORB, kOrbAyInactive);
+    write(Via6522::ORA, value);
+    write(Via6522::ORB, kOrbAyWrite);
+    write(Via6522::ORB, kOrbAyInactive);
+}
+
 void line(double x0, double y0, double x1, double y1) {
     write(Via6522::PCR, kPcrZeroBlank);
     wait(kZeroCycles);
@@ -106,12 +124,21 @@ extern "C" int quastron_demo_main(void) {
     write(Via6522::DDRB, 0x9F);  // PB0-4 and PB7 out; PB5-6 are inputs (comparator, spare)
     write(Via6522::ACR, kAcrTimer1OnPb7);
     write(Via6522::PCR, kPcrZeroBlank);
+    soundChip(kToneALow, kTonePeriod & 0xFF);
+    soundChip(kToneAHigh, kTonePeriod >> 8);
+    soundChip(kMixer, kMixerToneAOnly);
     double heading = M_PI / 2;  // nose up
-    for (;;) {
+    int toneOn = -1;
+    for (int frame = 0;; ++frame) {
         write(Via6522::T2CL, kRefreshCycles & 0xFF);
         write(Via6522::T2CH, kRefreshCycles >> 8);  // a new refresh starts
         const quastron::play::PadState pads = quastron::play::programFrameTick();
         heading -= pads.stickX[0] / 127.0 * 0.08;
+        const int tone = (frame < kGreetingFrames || (pads.buttons[0] & 1)) ? 12 : 0;
+        if (tone != toneOn) {
+            soundChip(kAmplitudeA, static_cast<std::uint8_t>(tone));
+            toneOn = tone;
+        }
         setBrightness((pads.buttons[0] & 1) ? 127 : 80);
         // The face's edge.
         constexpr double ex = 16000, ey = 20000;

@@ -12,6 +12,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -320,6 +321,45 @@ TEST(Window, RealWindowShowsTheTubeAndTheHelpLine) {
     EXPECT_GT(brightestNear(screen, cx, cy, 3), 150);
     const auto [fx, fy] = onScreen(-16000, 20000, 16500);
     EXPECT_GT(brightestNear(screen, fx, fy, 4), 60);
+}
+
+TEST(Window, SoundChipReachesTheHostAudio) {
+    if (!haveTool("Xvfb")) {
+        GTEST_SKIP() << "no Xvfb";
+    }
+    // SDL's disk driver writes what it would play to a file: signed 16-bit mono at 44.1 kHz.
+    const fs::path dir = outputDir("window-sound");
+    const fs::path audio = dir / "audio.raw";
+    VirtualDisplay x(dir);
+    ASSERT_TRUE(x.up());
+    const pid_t launcher = fork();
+    if (launcher == 0) {
+        setenv("DISPLAY", x.name().c_str(), 1);
+        setenv("SDL_AUDIODRIVER", "disk", 1);
+        setenv("SDL_DISKAUDIOFILE", audio.c_str(), 1);
+        execl(kLauncher.c_str(), kLauncher.c_str(), "--window", "--size", "300x380", "--program", "demo",
+              static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    std::this_thread::sleep_for(2s);
+    kill(launcher, SIGTERM);
+    waitpid(launcher, nullptr, 0);
+    const std::string raw = readFile(audio);
+    std::vector<std::int16_t> samples(raw.size() / 2);
+    std::memcpy(samples.data(), raw.data(), samples.size() * 2);
+    // The demo greets with 0.3 s of tone A at about 500 Hz (period 187 at 1.5 MHz / 16).
+    std::size_t first = samples.size(), last = 0, edges = 0;
+    for (std::size_t i = 1; i < samples.size(); ++i) {
+        if (samples[i] != 0) {
+            first = std::min(first, i);
+            last = i;
+            edges += samples[i - 1] == 0;  // the square wave's rising edges
+        }
+    }
+    ASSERT_LT(first, last) << "silence";
+    const double seconds = static_cast<double>(last - first) / 44100.0;
+    EXPECT_NEAR(seconds, 0.3, 0.05);
+    EXPECT_NEAR(edges / seconds, 1500000.0 / (16 * 187), 50.0);
 }
 
 #ifdef QUASTRON_PLAY_HAS_GAME
