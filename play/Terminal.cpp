@@ -45,6 +45,15 @@ void writeAll(const char* data, std::size_t size) {
     }
 }
 
+// A picture goes out in pieces small enough that, once the terminal has been restored (the
+// program ended on its own thread), at most one piece lands on the normal screen.
+void writePicture(const char* data, std::size_t size) {
+    constexpr std::size_t kPiece = 512;
+    for (std::size_t at = 0; at < size && terminalEntered.load(); at += kPiece) {
+        writeAll(data + at, std::min(kPiece, size - at));
+    }
+}
+
 void onEndingSignal(int sig) {
     restoreTerminal();
     // Die of the same signal, so the parent sees how the program ended.
@@ -216,13 +225,13 @@ int runTerminal(Session& session, const Options& options) {
         const bool fresh = session.latest(seen, refresh, std::chrono::milliseconds(0));
         if (fresh || resized) {
             if (resized) {
-                writeAll("\x1b[2J", 4);
+                writePicture("\x1b[2J", 4);
                 lastColumns = columns;
                 lastRows = rows;
             }
             const std::vector<std::string> picture = braillePicture(refresh, columns, rows - 1, options.framing);
             const std::string frame = terminalFrame(picture, help, columns);
-            writeAll(frame.data(), frame.size());
+            writePicture(frame.data(), frame.size());
         }
     }
 }
