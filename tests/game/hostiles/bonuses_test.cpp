@@ -27,15 +27,6 @@ ObjRecord *MakeBonus(int32_t kind, int32_t x, int32_t y)
     return b;
 }
 
-// Fragments of an explosion not yet faded by DrawFlames.
-int32_t FragmentsOfColour(int32_t colour)
-{
-    int32_t n = 0;
-    for (const ObjRecord *f = FlameList.npHead; f != nullptr; f = f->npNext)
-        n += f->byPts == 2 && f->byColor == colour;
-    return n;
-}
-
 TEST_F(Bonuses, EachKindGivesItsOfferAndShowsItsText)
 {
     struct Case {
@@ -138,11 +129,8 @@ TEST_F(Bonuses, TheOfferRunsDownAKindAtATimeThenExplodes)
         ASSERT_LE(frames, 3 * 191 + 1);
     }
     EXPECT_GT(frames, 3 * 64);
-    int32_t fragments = 0;
-    for (const ObjRecord *f = FlameList.npHead; f != nullptr; f = f->npNext)
-        fragments += f->byPts == 2;
-    EXPECT_GT(fragments, 0);
-    EXPECT_EQ(FragmentsOfColour(3), fragments);
+    EXPECT_GT(Fragments(), 0);
+    EXPECT_EQ(FragmentsOfColour(3), Fragments());
     EXPECT_EQ(lScore, 0);
     EXPECT_EQ(npPlayer->nCount, 3);
 }

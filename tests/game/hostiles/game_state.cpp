@@ -46,6 +46,31 @@ int32_t Count(const ObjList &list)
     return n;
 }
 
+namespace {
+template <typename Pred> int32_t Flames(Pred pred)
+{
+    int32_t n = 0;
+    for (const ObjRecord *f = FlameList.npHead; f != nullptr; f = f->npNext)
+        n += pred(*f);
+    return n;
+}
+} // namespace
+
+int32_t Sparks()
+{
+    return Flames([](const ObjRecord &f) { return f.byPts == 1 && f.byColor == 11; });
+}
+
+int32_t Fragments()
+{
+    return Flames([](const ObjRecord &f) { return f.byPts == 2; });
+}
+
+int32_t FragmentsOfColour(int32_t colour)
+{
+    return Flames([colour](const ObjRecord &f) { return f.byPts == 2 && f.byColor == colour; });
+}
+
 void LeaveFree(int32_t keep)
 {
     while (Count(FreeList) > keep)

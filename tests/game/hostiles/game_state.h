@@ -25,6 +25,12 @@ void LeaveFree(int32_t keep);
 // A player shot at (x, y), heading dir, with the shot box as DrawShots would leave it.
 ObjRecord *PlaceShot(int32_t x, int32_t y, int32_t dir = 0);
 
+// Records on FlameList: Hit's sparks (single points in colour 11), an explosion's fragments
+// (two-point lines) and those of them in the given colour.
+int32_t Sparks();
+int32_t Fragments();
+int32_t FragmentsOfColour(int32_t colour);
+
 // The game's generator, replayed: every call is one step of the same sequence from a seed.
 struct Replay {
     uint32_t seed;

@@ -32,14 +32,6 @@ ObjRecord *MakeHunter(int32_t hitPoints, int32_t x, int32_t y)
     return h;
 }
 
-int32_t Sparks()
-{
-    int32_t n = 0;
-    for (const ObjRecord *f = FlameList.npHead; f != nullptr; f = f->npNext)
-        n += f->byPts == 1 && f->byColor == 11;
-    return n;
-}
-
 TEST_F(Hunters, ShotsScoreByTheHitPointsBeforeEachHit)
 {
     ObjRecord *h = MakeHunter(3, 0, 0);
@@ -63,11 +55,8 @@ TEST_F(Hunters, ShotsScoreByTheHitPointsBeforeEachHit)
     EXPECT_EQ(Count(HunterList), 1);
     EXPECT_EQ(nBadGuys, 1);
     // The destroyed hunter's debris is in colour 13.
-    for (const ObjRecord *f = FlameList.npHead; f != nullptr; f = f->npNext) {
-        if (f->byPts == 2) {
-            EXPECT_EQ(f->byColor, 13);
-        }
-    }
+    EXPECT_GT(Fragments(), 0);
+    EXPECT_EQ(FragmentsOfColour(13), Fragments());
 }
 
 TEST_F(Hunters, RammingCostsAHitPointWithoutSparks)

@@ -25,14 +25,6 @@ ObjRecord *MakeSpinner(int32_t hitPoints, int32_t x, int32_t y)
     return s;
 }
 
-int32_t Sparks()
-{
-    int32_t n = 0;
-    for (const ObjRecord *f = FlameList.npHead; f != nullptr; f = f->npNext)
-        n += f->byPts == 1 && f->byColor == 11;
-    return n;
-}
-
 TEST_F(Spinners, OnLevelOneAShotDestroysOneForFiveHundred)
 {
     CreateSpinner();
@@ -47,11 +39,8 @@ TEST_F(Spinners, OnLevelOneAShotDestroysOneForFiveHundred)
     EXPECT_EQ(nBadGuys, 0);
     EXPECT_EQ(Spell(150), "LEVEL2");
     // Its debris is in colour 15.
-    for (const ObjRecord *f = FlameList.npHead; f != nullptr; f = f->npNext) {
-        if (f->byPts == 2) {
-            EXPECT_EQ(f->byColor, 15);
-        }
-    }
+    EXPECT_GT(Fragments(), 0);
+    EXPECT_EQ(FragmentsOfColour(15), Fragments());
 }
 
 TEST_F(Spinners, EachHitScoresByTheHitPointsBeforeIt)

@@ -158,11 +158,8 @@ TEST_F(Swarmers, RammingDestroysItAndHarmsOnlyAnUnshieldedShip)
         EXPECT_EQ(npPlayer->nCount, safe == 0 ? 2 : 3);
         EXPECT_EQ(lScore, 0);
         // Its debris is in colour 7.
-        for (const ObjRecord *f = FlameList.npHead; f != nullptr; f = f->npNext) {
-            if (f->byPts == 2) {
-                EXPECT_EQ(f->byColor, 7);
-            }
-        }
+        EXPECT_GT(Fragments(), 0);
+        EXPECT_EQ(FragmentsOfColour(7), Fragments());
     }
 }
 
