@@ -1,6 +1,7 @@
 #include "console/Beam.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "console/Tube.h"
 
@@ -108,7 +109,33 @@ Beam::Point Beam::position() const {
     return onFace(p.x, p.y);
 }
 
-bool Beam::lit() const { return !state_.blank && state_.zHold > 0; }
+bool Beam::lit() const { return !state_.blank && brightness() > 0; }
+
+double Beam::ySampleHold() const { return holdNow(kChannelY); }
+
+double Beam::offsetReference() const { return holdNow(kChannelRef); }
+
+std::int32_t Beam::brightness() const { return static_cast<std::int32_t>(std::lround(holdNow(kChannelZ))); }
+
+double& Beam::hold(std::int32_t channel) {
+    return channel == kChannelY ? state_.yHold : channel == kChannelRef ? state_.refHold : state_.zHold;
+}
+
+const double& Beam::hold(std::int32_t channel) const {
+    return channel == kChannelY ? state_.yHold : channel == kChannelRef ? state_.refHold : state_.zHold;
+}
+
+// How much of the way to its target a charging hold gets in `cycles`: 1 - e^(-t/tau).
+double Beam::chargedFraction(double cycles) const { return -std::expm1(-cycles / settings_.holdChargeCycles); }
+
+double Beam::holdNow(std::int32_t channel) const {
+    const double h = hold(channel);
+    if (state_.charging != channel) {
+        return h;
+    }
+    const double cycles = static_cast<double>(state_.now - state_.anchor) / kTicksPerCycle;
+    return h + (state_.chargeTarget - h) * chargedFraction(cycles);
+}
 
 void Beam::applyDueUntil(Tick at) {
     while (!state_.pending.empty() && state_.pending.front().at <= at) {
@@ -137,13 +164,34 @@ Beam::Point Beam::here() const {
     const Point v = velocity();
     // Rate times ticks is exact; one division per look, however often anyone looks.
     const double ticks = static_cast<double>(state_.now - state_.anchor);
-    return {state_.x + v.x * ticks / kTicksPerCycle, state_.y + v.y * ticks / kTicksPerCycle};
+    Point p{state_.x + v.x * ticks / kTicksPerCycle, state_.y + v.y * ticks / kTicksPerCycle};
+    // A hold charging while it feeds running integrators: its rate is exponential in time,
+    // and so is its integral. v holds its value at `anchor`; what it gains since then adds
+    //   delta * (t - tau * (1 - e^(-t/tau)))   with delta = target - hold at anchor.
+    const bool feedsIntegrators = state_.charging == kChannelY || state_.charging == kChannelRef;
+    if (feedsIntegrators && state_.ramp && !state_.zero) {
+        const double t = ticks / kTicksPerCycle;
+        const double delta = state_.chargeTarget - hold(state_.charging);
+        const double gained = delta * (t - settings_.holdChargeCycles * chargedFraction(t));
+        const double gx = 1.0 + settings_.sizeErrorX;
+        const double gy = 1.0 + settings_.sizeErrorY;
+        if (state_.charging == kChannelY) {
+            p.y += gained * gy;
+        } else {  // the reference is subtracted from both axes
+            p.x -= gained * gx;
+            p.y -= gained * gy;
+        }
+    }
+    return p;
 }
 
 void Beam::rebase() {
     const Point p = here();
     state_.x = p.x;
     state_.y = p.y;
+    if (state_.charging != kNotCharging) {
+        hold(state_.charging) = holdNow(state_.charging);
+    }
     state_.anchor = state_.now;
 }
 
@@ -151,6 +199,7 @@ Beam::Point Beam::velocity() const {
     if (!state_.ramp || state_.zero) {
         return {};
     }
+    // The rates at `anchor` (a charging hold's change since then is in here()).
     const double ref = state_.refHold;
     return {(state_.dac - ref + settings_.driftX) * (1.0 + settings_.sizeErrorX),
             (state_.yHold - ref + settings_.driftY) * (1.0 + settings_.sizeErrorY)};
@@ -189,19 +238,31 @@ void Beam::apply(const Pending& change) {
         state_.blank = change.value != 0;
         break;
     case Input::YHold:
-        state_.yHold = change.value;
-        break;
     case Input::RefHold:
-        state_.refHold = change.value;
+    case Input::ZHold: {
+        const std::int32_t channel = change.input == Input::YHold     ? kChannelY
+                                     : change.input == Input::RefHold ? kChannelRef
+                                                                      : kChannelZ;
+        if (charges()) {
+            state_.charging = channel;  // the multiplexer connects one hold at a time
+            state_.chargeTarget = change.value;
+        } else {
+            hold(channel) = change.value;
+        }
         break;
-    case Input::ZHold:
-        state_.zHold = change.value;
+    }
+    case Input::Release:
+        state_.charging = kNotCharging;  // the hold keeps what it reached
         break;
     }
     notePathChange();
 }
 
 void Beam::updateSampleHolds() {
+    if (charges()) {
+        feedHolds();
+        return;
+    }
     if (!state_.muxEnabled) {
         return;
     }
@@ -221,6 +282,26 @@ void Beam::updateSampleHolds() {
     }
 }
 
+void Beam::feedHolds() {
+    const bool toHold = state_.muxEnabled && state_.muxChannel != kChannelSound;
+    const std::int32_t channel = toHold ? state_.muxChannel : kNotCharging;
+    // The brightness amplifier passes only positive levels.
+    const std::int32_t value = channel == kChannelZ ? std::max(state_.dac, 0) : state_.dac;
+    if (channel == state_.feedChannel && (channel == kNotCharging || value == state_.feedValue)) {
+        return;
+    }
+    state_.feedChannel = channel;
+    state_.feedValue = value;
+    // The sample-and-hold delay shifts the charging, start and end alike.
+    const Tick at = state_.now + ticksOfCycles(settings_.delays.sampleHold);
+    switch (channel) {
+    case kChannelY: schedule(at, Input::YHold, value); break;
+    case kChannelRef: schedule(at, Input::RefHold, value); break;
+    case kChannelZ: schedule(at, Input::ZHold, value); break;
+    default: schedule(at, Input::Release, 0); break;
+    }
+}
+
 void Beam::setHoldTarget(std::int32_t& target, Input output, std::int32_t value) {
     if (target == value) {
         return;
@@ -229,11 +310,17 @@ void Beam::setHoldTarget(std::int32_t& target, Input output, std::int32_t value)
     schedule(state_.now + ticksOfCycles(settings_.delays.sampleHold), output, value);
 }
 
+// Pieces are cut at every change of an input. A hold charging while it feeds running
+// integrators bends the path between two changes: its ends are exact (here()), the tube
+// gets the chord, which is off the curve by at most |delta| * min(T / 4, tau) units for a
+// stretch of T cycles. The engine never runs the integrators with the Y or offset channel
+// connected, so its lines are exact. A charging Z hold is taken at each change, for the
+// same reason: brightness is set with the integrators at rest.
 void Beam::notePathChange() {
     const bool on = lit();
     const Point v = velocity();
     if (state_.pieceOpen &&
-        (!on || state_.zHold != state_.pieceZ || v.x != state_.pieceVx || v.y != state_.pieceVy)) {
+        (!on || brightness() != state_.pieceZ || v.x != state_.pieceVx || v.y != state_.pieceVy)) {
         closePiece();
     }
     if (!state_.pieceOpen && on) {
@@ -244,7 +331,7 @@ void Beam::notePathChange() {
         state_.pieceY = p.y;
         state_.pieceVx = v.x;
         state_.pieceVy = v.y;
-        state_.pieceZ = state_.zHold;
+        state_.pieceZ = brightness();
     }
 }
 

@@ -58,6 +58,12 @@ public:
         // Offset error: where the centre lands on the face, in units.
         double offsetErrorX = 0.0;
         double offsetErrorY = 0.0;
+        // Sample-and-hold charge time constant, in VIA cycles; 0 takes the DAC's value at
+        // once. A real hold is a capacitor charged through the multiplexer's resistance:
+        // while its channel is connected it approaches the DAC's value exponentially with
+        // this time constant, and it keeps whatever it reached when the multiplexer lets
+        // go. The sample-and-hold delay above still acts: it shifts the whole curve.
+        double holdChargeCycles = 0.0;
         Delays delays{};
         bool operator==(const Settings&) const = default;
     };
@@ -69,13 +75,17 @@ public:
     };
 
     // One input of the circuit whose change is waiting out its analogue delay.
-    enum class Input : std::uint8_t { Dac, Mux, Ramp, Zero, Blank, YHold, RefHold, ZHold };
+    // With a charge time, YHold, RefHold and ZHold start that hold charging towards their
+    // value and Release stops the charging (the multiplexer let go).
+    enum class Input : std::uint8_t { Dac, Mux, Ramp, Zero, Blank, YHold, RefHold, ZHold, Release };
     struct Pending {
         Tick at = 0;
         Input input = Input::Dac;
         std::int32_t value = 0;
         bool operator==(const Pending&) const = default;
     };
+
+    static constexpr std::int32_t kNotCharging = -1;
 
     // Everything the circuit holds, so a reset is an assignment and a snapshot a copy.
     struct State {
@@ -87,10 +97,18 @@ public:
         bool ramp = false;            // integrators running
         bool zero = false;            // integrators held at the centre
         bool blank = false;           // beam switched off
-        // Sample-and-hold outputs.
-        std::int32_t yHold = 0;
-        std::int32_t refHold = 0;
-        std::int32_t zHold = 0;       // 0-127
+        // Sample-and-hold outputs, as of tick `anchor` while one of them is charging.
+        double yHold = 0.0;
+        double refHold = 0.0;
+        double zHold = 0.0;           // 0-127
+        // With a charge time: the channel whose hold is charging (kNotCharging for none),
+        // and the level it approaches.
+        std::int32_t charging = kNotCharging;
+        double chargeTarget = 0.0;
+        // With a charge time: what the multiplexer last fed a hold (channel and DAC value,
+        // or kNotCharging), so a change schedules one charging event.
+        std::int32_t feedChannel = kNotCharging;
+        std::int32_t feedValue = 0;
         // What the sample-and-holds' inputs were last set to (their outputs follow after
         // the sample-and-hold delay).
         std::int32_t yTarget = 0;
@@ -139,9 +157,10 @@ public:
     const State& state() const { return state_; }
     // Sample-and-hold outputs and the DAC as they act now.
     std::int32_t dac() const { return state_.dac; }
-    std::int32_t ySampleHold() const { return state_.yHold; }
-    std::int32_t offsetReference() const { return state_.refHold; }
-    std::int32_t brightness() const { return state_.zHold; }
+    double ySampleHold() const;
+    double offsetReference() const;
+    // The brightness the beam draws with: the Z hold in whole steps.
+    std::int32_t brightness() const;
 
     // Ends the stretch being drawn at `at` (the beam keeps drawing from there): makes
     // everything lit so far visible on the tube without waiting for the beam to turn.
@@ -149,6 +168,13 @@ public:
 
 private:
     void integrateTo(Tick at);
+    bool charges() const { return settings_.holdChargeCycles > 0.0; }
+    // A hold by its multiplexer channel.
+    double holdNow(std::int32_t channel) const;
+    double& hold(std::int32_t channel);
+    const double& hold(std::int32_t channel) const;
+    double chargedFraction(double cycles) const;
+    void feedHolds();
     Point here() const;
     void rebase();
     void applyDueUntil(Tick at);
