@@ -274,14 +274,19 @@ TEST_F(OnTube, OnADriftingBeamTheDriftScreenSetsAndSavesTheCompensation) {
 }
 
 // The compensation is loaded into the integrators' offset reference at every offset reset:
-// the reference takes calibrationValue for 6 cycles, then the DAC goes to 0xFF for 2 cycles
-// before the multiplexer lets go of the reference. The emulated sample-and-hold follows its
-// input at once, so it keeps the -1 and every value of the DRIFT screen gives the same
-// (worse) tilt; a reference that charges over a few cycles, as the real one does, keeps most
-// of calibrationValue. Enabled once the beam's reference holds what the compensation puts
-// there.
-TEST_F(OnTube, DISABLED_TheValueTheDriftScreenReachesStraightensTheLine) {
-    start(driftingBeam());
+// the reference takes calibrationValue, then the DAC goes to 0xFF before the multiplexer
+// lets go of the reference (at the pins, after the bus writes: 11 cycles at the value, then
+// 5 at -1). A reference that took its input at once would keep the -1 whatever the DRIFT
+// screen sets; a real one charges through the multiplexer over a few cycles and keeps part
+// of the value. Here the holds charge with a time constant of 2 cycles (1.3 us, a nanofarad
+// or so through a kilohm or so; the engine's 12-cycle Y and Z loads are 6 of them), and the
+// beam drifts 3 units a cycle on both axes (2% of the DAC's full scale). The 5 cycles at -1
+// leave e^-2.5 = 8% of the value: each step of the DRIFT screen moves the reference by 0.08
+// units a cycle, about 33 units of rise on the 400-cycle line, and about 48 steps null it.
+TEST_F(OnTube, TheValueTheDriftScreenReachesStraightensTheLine) {
+    Console::Settings settings = driftingBeam();
+    settings.beam.holdChargeCycles = 2.0;
+    start(settings);
     const double bent = tiltOfLine(frame());
     ASSERT_GT(std::fabs(bent), 600.0);
     hold(0, true);
@@ -294,12 +299,28 @@ TEST_F(OnTube, DISABLED_TheValueTheDriftScreenReachesStraightensTheLine) {
     frame();
     hold(3, false);
     ASSERT_EQ(calibrationStep, V_CAL_DRIFT);
-    // The user holds the stick right, watching the line, and lets go when it is straight.
+    // The user holds the stick right, watching the line, and lets go when it looks straight
+    // (a rise of under 5% of the bent one); the screen takes a step or so more before the
+    // stick is seen back at rest.
     stick(127, 0);
     ASSERT_TRUE(framesUntil(
-        [&] { return std::fabs(tiltOfLine(emulated().tube().lastRefresh().segments)) < 0.25 * std::fabs(bent); }));
+        [&] { return std::fabs(tiltOfLine(emulated().tube().lastRefresh().segments)) < 0.05 * std::fabs(bent); }));
     stick(0, 0);
     framesUntil([] { return internalJoy1X == 0; });
+    const int reached = calibrationValue;
+    EXPECT_GT(reached, 0);
+    EXPECT_LT(reached, 128);  // a positive compensation
+    EXPECT_LT(std::fabs(tiltOfLine(frame())), 0.1 * std::fabs(bent));
+    // The value stays in force after the overlay: the program's line is still straight.
+    hold(2, true);
+    frame();
+    hold(2, false);
+    for (int i = 0; i < 6; ++i) pushAndRelease(-128);
+    hold(3, true);
+    outputOf([] { frame(); });
+    hold(3, false);
+    ASSERT_EQ(inCalibration, 0);
+    EXPECT_EQ(calibrationValue, reached);
     EXPECT_LT(std::fabs(tiltOfLine(frame())), 0.1 * std::fabs(bent));
 }
 
