@@ -313,9 +313,10 @@ void Beam::setHoldTarget(std::int32_t& target, Input output, std::int32_t value)
 // Pieces are cut at every change of an input. A hold charging while it feeds running
 // integrators bends the path between two changes: its ends are exact (here()), the tube
 // gets the chord, which is off the curve by at most |delta| * min(T / 4, tau) units for a
-// stretch of T cycles. The engine never runs the integrators with the Y or offset channel
-// connected, so its lines are exact. A charging Z hold is taken at each change, for the
-// same reason: brightness is set with the integrators at rest.
+// stretch of T cycles. The engine's drawing loads the holds with the ramp stopped, so the
+// lines it draws are exact; cutting the curve finer would cost events for a case only an
+// odd program produces. A charging Z hold is taken at each change, for the same reason:
+// brightness is set before the line it is for.
 void Beam::notePathChange() {
     const bool on = lit();
     const Point v = velocity();

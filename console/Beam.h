@@ -9,9 +9,10 @@
 // low) switches the beam off.
 //
 // Between two pin changes every input is constant, so the position is a linear function
-// of time there: it is computed exactly from the ticks of the changes, never stepped, and
-// the picture does not depend on how often anyone looks. One DAC step for one VIA cycle
-// is one unit of position.
+// of time there (plus a closed-form exponential term while a hold that feeds the
+// integrators charges, see Settings::holdChargeCycles): it is computed exactly from the
+// ticks of the changes, never stepped, and the picture does not depend on how often anyone
+// looks. One DAC step for one VIA cycle is one unit of position.
 //
 // Whatever stretch of the path the beam draws lit with constant velocity and brightness
 // goes to the Tube as one segment; a stretch where it stands still is a dot (a segment of
