@@ -2,6 +2,8 @@
 # The real target: 32-bit ARM.
 #   1. the emulated platform cross-built for ARMv6 (Debian armel), every test run under qemu-arm;
 #   2. the pi platform cross-built for ARMv6 (armel) and ARMv7 (armhf) against the real libbcm2835.
+#   3. with QUASTRON_HOST_BUILD naming a build of the emulated platform for the build machine,
+#      the whole game run on both with the same seed and input, compared refresh by refresh.
 #   scripts/test-arm.sh [build-root]
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
@@ -16,6 +18,11 @@ cmake -S "$top" -B "$root/emulated-armel" -DQUASTRON_PLATFORM=emulated -DQUASTRO
   -DCMAKE_TOOLCHAIN_FILE="$top/cmake/toolchains/armel.cmake" -DQUASTRON_CROSS_SYSROOT="$root/sysroots/armel"
 cmake --build "$root/emulated-armel" -j "$jobs"
 ctest --test-dir "$root/emulated-armel" --output-on-failure -j "$jobs" --timeout 1200
+
+if [ -n "${QUASTRON_HOST_BUILD:-}" ]; then
+  step "the game on the build machine and under qemu-arm, refresh by refresh"
+  "$top/tests/arm/compare-game.sh" "$QUASTRON_HOST_BUILD" "$root/emulated-armel" "$root/compare-game"
+fi
 
 for arch in armel armhf; do
   step "pi platform, $arch, against the real libbcm2835"
