@@ -63,6 +63,8 @@ std::string helpText(const std::string& self, const std::vector<std::string>& pr
       << "  --real-time           run at the host's pace, as the window does (default: virtual\n"
       << "                        time, exact and as fast as the host allows)\n"
       << "\n"
+      << "  --clock T             the calendar clock starts at T seconds since 1970 (default: the\n"
+      << "                        host's); the game seeds from it, so a run can be repeated\n"
       << "  --stats               print pacing figures: program frames and replays per second, and\n"
       << "                        the share of the 20 ms refresh the replay used\n"
       << "  --help                this text\n"
@@ -167,6 +169,10 @@ ParseResult parseOptions(int argc, const char* const* argv, const std::vector<st
             }
         } else if (a == "--real-time") {
             o.realTime = true;
+        } else if (a == "--clock") {
+            if (!value(v) || !numberOf(v, o.clockStart, 0LL, 1LL << 40)) {
+                return error("--clock takes whole seconds since 1970, 0 or more");
+            }
         } else if (a == "--stats") {
             o.stats = true;
         } else {

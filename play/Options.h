@@ -16,6 +16,10 @@ struct Options {
     std::string program;  // empty: the first one linked in (the game when present)
     console::Framing framing = console::Framing::Drawn;
     bool stats = false;
+    // The calendar clock the program reads, in seconds since 1970 at the start of the run;
+    // -1: the host's. The game seeds its random generator from it, so a fixed start
+    // repeats a game exactly in the recorder and closely in real time.
+    long long clockStart = -1;
     // Window.
     int width = 0;  // 0: a size that fits the display
     int height = 0;

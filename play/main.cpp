@@ -18,6 +18,7 @@
 
 #include "console/Console.h"
 #include "play/AudioRing.h"
+#include "play/CalendarClock.h"
 #include "play/Launch.h"
 #include "play/Options.h"
 #include "play/Recorder.h"
@@ -222,6 +223,9 @@ int launch(int argc, char** argv) {
     Console::Settings settings;
     settings.time = run->virtualTime ? Console::Settings::TimeMode::Virtual : Console::Settings::TimeMode::RealTime;
     c.configure(settings);
+    if (o.clockStart >= 0) {
+        fixCalendarClock(o.clockStart);
+    }
     c.tube().setRefreshObserver([](const console::Refresh& r) {
         run->session.publish(r);
         if (run->recorder) {

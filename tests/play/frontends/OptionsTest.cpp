@@ -28,9 +28,13 @@ TEST(Options, RecorderAndPictureSettings) {
     EXPECT_EQ(o.framing, console::Framing::Face);
     EXPECT_EQ(o.program, "demo");
     EXPECT_TRUE(o.stats);
+    EXPECT_EQ(o.clockStart, -1);  // the host's calendar clock unless asked otherwise
 
     Options w;
-    ASSERT_EQ(parse({"--window", "--size", "500x620", "--glow", "0", "--no-sound"}, w, message), ParseResult::Run);
+    ASSERT_EQ(parse({"--window", "--size", "500x620", "--glow", "0", "--no-sound", "--clock", "1000000000"}, w,
+                    message),
+              ParseResult::Run);
+    EXPECT_EQ(w.clockStart, 1000000000);
     EXPECT_EQ(w.width, 500);
     EXPECT_EQ(w.height, 620);
     EXPECT_EQ(w.program, "quastron");  // the first linked program by default
@@ -46,7 +50,8 @@ TEST(Options, HelpAndMistakes) {
     const std::vector<std::vector<const char*>> wrong = {
         {"--bogus"},           {"--record"},          {"--size", "600"},      {"--size", "axb"},
         {"--program", "tetris"}, {"--seconds", "-1"}, {"--framing", "wide"}, {"--input", "x.txt"},
-        {"--every", "1.5"},    {"--glow", "3"},
+        {"--every", "1.5"},    {"--glow", "3"},       {"--clock", "-5"},      {"--clock", "soon"},
+        {"--clock"},
     };
     for (const auto& args : wrong) {
         Options fresh;

@@ -363,6 +363,28 @@ TEST(Window, SoundChipReachesTheHostAudio) {
 }
 
 #ifdef QUASTRON_PLAY_HAS_GAME
+TEST(Recorder, GameFromAFixedCalendarClockRepeatsExactly) {
+    // The game seeds its asteroids from the calendar clock: with --clock two recordings are
+    // the same refresh for refresh, and another start gives another game.
+    const fs::path dir = outputDir("record-game");
+    auto record = [&](const std::string& name, const char* clock) {
+        fs::create_directories(dir / name);
+        const int rc = shell("timeout 120 " + kLauncher + " --record " + (dir / name).string() +
+                             " --seconds 3 --every 0 --clock " + clock + " > " + (dir / name / "stdout.txt").string() +
+                             " 2>&1");
+        EXPECT_EQ(rc, 0) << readFile(dir / name / "stdout.txt");
+        return readFile(dir / name / "summary.txt");
+    };
+    const std::string first = record("a", "1234567");
+    const std::string again = record("b", "1234567");
+    const std::string other = record("c", "7654321");
+    // The game refreshes the screen at its first line after timer 2 ran out: once a game
+    // frame, 20 a second, for 3 s.
+    ASSERT_GE(linesOf(first).size(), 55u);
+    EXPECT_EQ(first, again);
+    EXPECT_NE(first, other);
+}
+
 TEST(Window, GameInARealWindowLightsTheTubeAndTheStatusLine) {
     if (!haveTool("Xvfb")) {
         GTEST_SKIP() << "no Xvfb";
@@ -557,14 +579,16 @@ TEST(Terminal, GameShipTurnsInTheBrailleTube) {
     if (!haveTool("tmux")) {
         GTEST_SKIP() << "no tmux";
     }
-    // The game seeds its asteroids from the clock: one may cross the ship, or hit it and bring
-    // up the get-ready text, while the test looks. Such a run cannot show a turn; it is tried
-    // again, up to three times.
-    for (int attempt = 0; attempt < 3; ++attempt) {
+    // The game seeds its asteroids from the calendar clock; the launcher fixes it, so the
+    // asteroids start where they started when these values were chosen, clear of the ship
+    // for the seconds the test looks. In real time a run can still drift from that by a
+    // frame or two; if something crosses the ship, the next start is tried.
+    for (const char* clock : {"1000000000", "1100000000", "1200000000"}) {
+        SCOPED_TRACE(clock);
         // A large terminal and the face's framing, so the ship covers a good many dots.
-        Tmux tmux(kLauncher + " --terminal --framing face", 160, 70);
+        Tmux tmux(kLauncher + " --terminal --framing face --clock " + clock, 160, 70);
         ASSERT_TRUE(tmux.started());
-        // The game opens with its get-ready countdown (5 s), the ship in the middle, nose up.
+        // The game opens with the ship in the middle, nose up; the title rises past it.
         std::this_thread::sleep_for(6s);
         // The ship: the cells round the middle of the 160 x 69 picture.
         const std::size_t r0 = 28, r1 = 42, c0 = 72, c1 = 89;
@@ -605,7 +629,7 @@ TEST(Terminal, GameShipTurnsInTheBrailleTube) {
         EXPECT_NE(all.find("EXITED 0"), std::string::npos) << all;
         return;
     }
-    FAIL() << "three runs in a row with something crossing the ship";
+    FAIL() << "something crossed the ship in every run";
 }
 #endif
 
