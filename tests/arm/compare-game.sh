@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # The whole game on the emulated console, built for the build machine and for ARMv6 (run
-# under qemu-arm), with the same seed and the same controller input: every refresh's figures
-# (lines, dots, bus accesses, VIA cycles) and the tube snapshots must be the same. Signedness,
-# widths or layouts that differ on the 32-bit target show up here as soon as they change a
-# single line anywhere in the game, the svgalib layer, the engine or the console.
+# under qemu-arm), with the same seed (the launcher's fixed calendar clock) and the same
+# controller input: every refresh's figures (lines, dots, bus accesses, VIA cycles) and the
+# tube snapshots must be the same. Signedness, widths or layouts that differ on the 32-bit
+# target show up here as soon as they change a single line anywhere in the game, the svgalib
+# layer, the engine or the console.
 #   tests/arm/compare-game.sh HOST-BUILD ARM-BUILD WORK-DIR
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -11,12 +12,10 @@ host=$(cd "${1:?host build}" && pwd); arm=$(cd "${2:?arm build}" && pwd); work=$
 mkdir -p "$work" && work=$(cd "$work" && pwd)
 seconds=${QUASTRON_COMPARE_SECONDS:-30}
 rm -rf "$work" && mkdir -p "$work/host" "$work/arm"
-gcc -shared -fPIC -O2 -o "$work/fixed_time-host.so" "$here/fixed_time.c"
-arm-linux-gnueabi-gcc -shared -fPIC -O2 -march=armv6 -marm -o "$work/fixed_time-arm.so" "$here/fixed_time.c"
-args=(--record rec --seconds "$seconds" --every 100 --input "$here/controller-input.txt")
-(cd "$work/host" && LD_PRELOAD="$work/fixed_time-host.so" "$host/play/quastron-play" "${args[@]}" > out.txt 2>&1)
-(cd "$work/arm" && qemu-arm -L /usr/arm-linux-gnueabi -E LD_PRELOAD="$work/fixed_time-arm.so" \
-  "$arm/play/quastron-play" "${args[@]}" > out.txt 2>&1)
+args=(--record rec --seconds "$seconds" --every 100 --clock 1766400000 --input "$here/controller-input.txt")
+run() { (cd "$work/$1" && shift && "$@" "${args[@]}" > out.txt 2>&1) || { tail -n 20 "$work/$1/out.txt"; exit 1; }; }
+run host "$host/play/quastron-play"
+run arm qemu-arm -L /usr/arm-linux-gnueabi "$arm/play/quastron-play"
 if ! cmp -s "$work/host/rec/summary.txt" "$work/arm/rec/summary.txt"; then
   echo "the game runs differently on ARM: first differing refreshes (host < > arm)"
   diff "$work/host/rec/summary.txt" "$work/arm/rec/summary.txt" | head -n 12
