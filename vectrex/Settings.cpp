@@ -447,16 +447,8 @@ int v_saveSettings(const char* name, void* blob, int32_t blobSize) {
 int v_init_(int /*unused*/) {
     std::printf("v_init()\r\n");
 
-    // Sound: the chip starts silent.
-    std::memset(psgShadow, 0, sizeof psgShadow);
-    std::memset(psgDoubleBuffer, 0, sizeof psgDoubleBuffer);
-    sfx_status_1 = sfx_status_2 = sfx_status_3 = 0;
-    sfx_pointer_1 = sfx_pointer_2 = sfx_pointer_3 = nullptr;
-    sfx_pointer_1_org = sfx_pointer_2_org = sfx_pointer_3_org = nullptr;
-    ymLength = 0;
-    ymBuffer = nullptr;
-    ymloop = 1;
-    v_noSound();
+    // Sound: the chip starts silent, with the reset the sound module does itself.
+    v_initSound();
 
     // Engine.
     bufferType = 0;
