@@ -9,13 +9,16 @@
 
 namespace quastron {
 
-// Signed 32-bit product and sum with two's-complement wrap-around: the game's arithmetic is
+// Signed 32-bit product, sum and difference with two's-complement wrap-around: the game's arithmetic is
 // 32-bit, and a runaway value (a ship thrusting for hours) must wrap, not be undefined.
 constexpr int32_t Mul32(int32_t a, int32_t b) {
     return static_cast<int32_t>(static_cast<uint32_t>(a) * static_cast<uint32_t>(b));
 }
 constexpr int32_t Add32(int32_t a, int32_t b) {
     return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b));
+}
+constexpr int32_t Sub32(int32_t a, int32_t b) {
+    return static_cast<int32_t>(static_cast<uint32_t>(a) - static_cast<uint32_t>(b));
 }
 
 constexpr int32_t kTrigScale = 16384;  // nCos and nSin hold cos and sin times this

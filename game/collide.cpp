@@ -9,6 +9,7 @@ namespace {
 
 using quastron::Add32;
 using quastron::Mul32;
+using quastron::Sub32;
 using quastron::ProjectX;
 using quastron::ProjectY;
 
@@ -33,14 +34,14 @@ int32_t HitPlayer(ObjRecord *h) {
     const int32_t mp = p->nMass;
     const int32_t m = mh + mp;
     const int32_t s = Add32(h->nSpin, p->nSpin);
-    h->nSpin -= Mul32(s, mp) / m;
-    p->nSpin -= Mul32(s, mh) / m;
-    const int32_t ex = p->nDx - h->nDx;
-    const int32_t ey = p->nDy - h->nDy;
-    h->nDx += Mul32(ex, mp) / m;
-    h->nDy += Mul32(ey, mp) / m;
-    p->nDx -= Mul32(ex, mh) / m;
-    p->nDy -= Mul32(ey, mh) / m;
+    h->nSpin = Sub32(h->nSpin, Mul32(s, mp) / m);
+    p->nSpin = Sub32(p->nSpin, Mul32(s, mh) / m);
+    const int32_t ex = Sub32(p->nDx, h->nDx);
+    const int32_t ey = Sub32(p->nDy, h->nDy);
+    h->nDx = Add32(h->nDx, Mul32(ex, mp) / m);
+    h->nDy = Add32(h->nDy, Mul32(ey, mp) / m);
+    p->nDx = Sub32(p->nDx, Mul32(ex, mh) / m);
+    p->nDy = Sub32(p->nDy, Mul32(ey, mh) / m);
 
     --p->nCount;
     if (p->nCount > 0) {
@@ -88,7 +89,7 @@ void Explode(ObjRecord *r) {
         if (arand(2) != 0) continue;  // one edge in two becomes a fragment
         ObjRecord *const f = RemHead(&FreeList);
         if (f == nullptr) return;  // pool exhausted: no more fragments and no sparks
-        const int32_t d = Add32(i * 256 / n + r->nDir, arand(32));
+        const int32_t d = Add32(Add32(i * 256 / n, r->nDir), arand(32));
         const int32_t spin = arand(31) - 15;
         const int32_t life = 25 + arand(16);
         f->nX = r->nX;

@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <set>
 #include <vector>
 #include <utility>
 
+#include "game/arith.h"
 #include "game_fixture.h"
 
 namespace {
@@ -50,6 +52,42 @@ TEST_F(Collisions, RammingExchangesMomentumByMass) {
     EXPECT_EQ(npPlayer->nDx, -10);
     EXPECT_EQ(h->nDy, 3);  // 7 + (-7 * 256 / 384) = 7 - 4
     EXPECT_EQ(npPlayer->nDy, 2);
+}
+
+// A velocity or heading that ran away to the edge of 32 bits wraps as the machine's arithmetic
+// does (the sanitizer build stops on an overflow here).
+TEST_F(Collisions, RunawayVelocityAndHeadingWrapOnImpactAndExplosion) {
+    ObjRecord *h = Place(RoidList, 0, 0);
+    h->nMass = 128;
+    h->nDx = -10;
+    npPlayer->nDx = INT32_MAX - 5;
+    ASSERT_EQ(HitPlayer(h), 1);
+    const int32_t ex = quastron::Sub32(INT32_MAX - 5, -10);  // wraps to INT32_MIN + 4
+    EXPECT_EQ(h->nDx, quastron::Add32(-10, quastron::Mul32(ex, 256) / 384));
+    EXPECT_EQ(npPlayer->nDx, quastron::Sub32(INT32_MAX - 5, quastron::Mul32(ex, 128) / 384));
+
+    ObjRecord *r = Place(RoidList, 0, 0);
+    r->byPts = 2;
+    r->Pts[0] = PolarPt{0, 100};
+    r->Pts[1] = PolarPt{128, 100};
+    r->nDir = INT32_MAX;
+    r->nCount = 0;
+    while (FlameList.npHead != nullptr) AddHead(&FreeList, RemHead(&FlameList));
+    const uint32_t seed = 4242;
+    dwSeed = seed;
+    Explode(r);
+    std::vector<ObjRecord *> made = game_test::Records(FlameList);
+    std::reverse(made.begin(), made.end());
+    dwSeed = seed;
+    size_t next = 0;
+    for (int32_t i = 0; i < 2; ++i) {
+        if (arand(2) != 0) continue;
+        ASSERT_LT(next, made.size());
+        const int32_t d = quastron::Add32(quastron::Add32(i * 128, INT32_MAX), arand(32));
+        EXPECT_EQ(made[next++]->nDir, d);
+        arand(31);
+        arand(16);
+    }
 }
 
 TEST_F(Collisions, RammingIgnoredWhileSafeOrOutOfPlay) {
