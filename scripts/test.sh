@@ -10,4 +10,6 @@ shift || true
 jobs=${QUASTRON_JOBS:-$(nproc)}
 cmake -S "$top" -B "$build" -DQUASTRON_PLATFORM=emulated "$@"
 cmake --build "$build" -j "$jobs"
-ctest --test-dir "$build" --output-on-failure -j "$jobs" --timeout 600
+# QUASTRON_CTEST_ARGS passes extra arguments to ctest (for example -LE real-time).
+# shellcheck disable=SC2086
+ctest --test-dir "$build" --output-on-failure -j "$jobs" --timeout 600 ${QUASTRON_CTEST_ARGS:-}

@@ -392,7 +392,9 @@ TEST(Window, GameInARealWindowLightsTheTubeAndTheStatusLine) {
     // Looks every half second from 1 s to 7 s: the status line is hidden during the second
     // half of a get-ready countdown (at the start, and after the ship is lost), shown otherwise.
     std::vector<Grey> screens;
-    ASSERT_TRUE(screensOfWindow("window-game", {}, 1000ms, 13, screens));
+    // From a fixed calendar clock, so the asteroids start where they leave the ship alone for
+    // these seconds: a ship lost while the test looks hides the status line for a while.
+    ASSERT_TRUE(screensOfWindow("window-game", {"--clock", "1000000000"}, 1000ms, 13, screens));
     // The status line starts at the top left of the svgalib screen, about (-16 000, 16 800)
     // in beam units; the default frame holds the whole screen (half-width 32 767 and a margin).
     const auto [x0, y0] = onScreen(-17000, 18500, 32767 * 1.02);
