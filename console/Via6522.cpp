@@ -87,9 +87,19 @@ void Via6522::removeListener(PinListener* l) {
     listeners_.erase(std::remove(listeners_.begin(), listeners_.end(), l), listeners_.end());
 }
 
+std::uint8_t Via6522::portAInputLines(Tick at) {
+    updatePins(at);  // sample the outside now
+    return state_.pins.portA;
+}
+
+std::uint8_t Via6522::portBInputLines(Tick at) {
+    return portBInput_ ? portBInput_(state_.pins, at) : 0xFF;
+}
+
 std::uint8_t Via6522::readPortB(Tick at) {
     const State& s = state_;
-    const std::uint8_t in = portBInput_ ? portBInput_(s.pins, at) : 0xFF;
+    // With latching on, the input lines read as they were at CB1's last active edge.
+    const std::uint8_t in = (s.acr & AcrPBLatch) ? s.pbLatched : portBInputLines(at);
     auto v = static_cast<std::uint8_t>((s.orb & s.ddrb) | (in & ~s.ddrb));
     if (s.acr & AcrT1OnPB7) v = static_cast<std::uint8_t>((v & 0x7F) | (s.t1Pb7 ? 0x80 : 0));
     return v;
@@ -106,19 +116,36 @@ Tick Via6522::timeoutTick(std::uint64_t loadCycle, std::uint16_t count) const {
 std::uint16_t Via6522::timer1Counter(std::uint64_t cycle) const {
     const State& s = state_;
     const std::int64_t m = static_cast<std::int64_t>(cycle) - static_cast<std::int64_t>(s.t1LoadCycle + 1);
-    const std::uint32_t n = s.t1Count;
+    const std::uint64_t n = s.t1Count;
     if (m < 0) {
-        // A free-running reload happens after the counter has shown 0 and then 0xFFFF.
+        // A reload happens after the counter has shown 0 and then 0xFFFF.
         if (s.t1Reloaded && m == -1) return 0xFFFF;
         if (s.t1Reloaded && m == -2) return 0;
         return s.t1Count;
     }
-    if (s.acr & AcrT1FreeRun) {
-        const std::uint64_t r = static_cast<std::uint64_t>(m) % (n + 2);  // N .. 0, 0xFFFF, reload
-        return r <= n ? static_cast<std::uint16_t>(n - r) : 0xFFFF;
-    }
-    // One-shot: after the time-out the counter keeps counting down through 0xFFFF.
-    return static_cast<std::uint16_t>(n - static_cast<std::uint64_t>(m));
+    const auto um = static_cast<std::uint64_t>(m);
+    if (um <= n) return static_cast<std::uint16_t>(n - um);
+    if (um == n + 1) return 0xFFFF;
+    // Then it reloads from the latches and counts down again, every L + 2 cycles, in
+    // one-shot mode too (free-running mode reloads through its time-out events instead, so
+    // a read never gets here).
+    const std::uint64_t l = s.t1Latch;
+    const std::uint64_t r = (um - n - 2) % (l + 2);
+    return r <= l ? static_cast<std::uint16_t>(l - r) : std::uint16_t{0xFFFF};
+}
+
+void Via6522::rebaseTimer1(std::uint64_t cycle) {
+    // A write of the latches changes what later reloads load, not the run under way: make
+    // that run the one the counter is described from.
+    State& s = state_;
+    const std::int64_t m = static_cast<std::int64_t>(cycle) - static_cast<std::int64_t>(s.t1LoadCycle + 1);
+    const std::uint64_t n = s.t1Count;
+    if (m < 0 || static_cast<std::uint64_t>(m) < n + 2) return;
+    const std::uint64_t l = s.t1Latch;
+    const std::uint64_t runs = (static_cast<std::uint64_t>(m) - n - 2) / (l + 2);
+    s.t1LoadCycle += n + 2 + runs * (l + 2);
+    s.t1Count = s.t1Latch;
+    s.t1Reloaded = true;
 }
 
 std::uint16_t Via6522::timer2Counter(std::uint64_t cycle) const {
@@ -256,6 +283,35 @@ void Via6522::reset(Tick at) {
 }
 
 // ---------------------------------------------------------------------------------------
+// CA1 and CB1
+
+void Via6522::setCA1(bool level, Tick at) {
+    advanceTo(at);
+    State& s = state_;
+    const bool activeHigh = (s.pcr & PcrCA1Rising) != 0;
+    const bool active = level != s.ca1 && level == activeHigh;
+    s.ca1 = level;
+    if (!active) return;
+    s.paLatched = portAInputLines(at);
+    s.ifr |= IrqCA1;
+    if (ca2Control() == Control2::Handshake) s.ca2HandshakeLow = false;  // the data was taken
+    updatePins(at);
+}
+
+void Via6522::setCB1(bool level, Tick at) {
+    advanceTo(at);
+    State& s = state_;
+    const bool activeHigh = (s.pcr & PcrCB1Rising) != 0;
+    const bool active = level != s.cb1 && level == activeHigh;
+    s.cb1 = level;
+    if (!active) return;
+    s.pbLatched = portBInputLines(at);
+    s.ifr |= IrqCB1;
+    if (cb2Control() == Control2::Handshake) s.cb2HandshakeLow = false;
+    updatePins(at);
+}
+
+// ---------------------------------------------------------------------------------------
 // Bus accesses
 
 void Via6522::portAAccessed(Tick at) {
@@ -265,14 +321,14 @@ void Via6522::portAAccessed(Tick at) {
     s.ifr &= ~IrqCA1;
     if (!isIndependent(ca2Control())) s.ifr &= ~IrqCA2;
     if (ca2Control() == Control2::Handshake) s.ca2HandshakeLow = true;
-    // The pulse lasts through the cycle after the access.
-    if (ca2Control() == Control2::Pulse) s.ca2PulseEndAt = cycleStart(cyclesOf(at) + 2);
+    // The pulse is one cycle long: low until the next phi2 cycle starts.
+    if (ca2Control() == Control2::Pulse) s.ca2PulseEndAt = cycleStart(cyclesOf(at) + 1);
 }
 
 void Via6522::portBWritten(Tick at) {
     State& s = state_;
     if (cb2Control() == Control2::Handshake) s.cb2HandshakeLow = true;
-    if (cb2Control() == Control2::Pulse) s.cb2PulseEndAt = cycleStart(cyclesOf(at) + 2);
+    if (cb2Control() == Control2::Pulse) s.cb2PulseEndAt = cycleStart(cyclesOf(at) + 1);
 }
 
 std::uint8_t Via6522::read(std::uint8_t reg, Tick at) {
@@ -287,14 +343,10 @@ std::uint8_t Via6522::read(std::uint8_t reg, Tick at) {
         if (!isIndependent(cb2Control())) s.ifr &= ~IrqCB2;
         break;
     case ORA:
-        updatePins(at);  // sample the outside now
-        v = s.pins.portA;
+        v = (s.acr & AcrPALatch) ? s.paLatched : portAInputLines(at);
         portAAccessed(at);
         break;
-    case ORA_NH:
-        updatePins(at);
-        v = s.pins.portA;
-        break;
+    case ORA_NH: v = (s.acr & AcrPALatch) ? s.paLatched : portAInputLines(at); break;
     case DDRB: v = s.ddrb; break;
     case DDRA: v = s.ddra; break;
     case T1CL:
@@ -368,8 +420,12 @@ void Via6522::write(std::uint8_t reg, std::uint8_t value, Tick at) {
     case DDRB: s.ddrb = value; break;
     case DDRA: s.ddra = value; break;
     case T1CL:
-    case T1LL: s.t1Latch = static_cast<std::uint16_t>((s.t1Latch & 0xFF00) | value); break;
+    case T1LL:
+        rebaseTimer1(cycle);
+        s.t1Latch = static_cast<std::uint16_t>((s.t1Latch & 0xFF00) | value);
+        break;
     case T1LH:
+        rebaseTimer1(cycle);
         s.t1Latch = static_cast<std::uint16_t>((s.t1Latch & 0x00FF) | (value << 8));
         if (settings_.t1LatchHighWriteClearsFlag) s.ifr &= ~IrqT1;
         break;

@@ -8,7 +8,13 @@
 // register owns CB2 and holds its output bit but takes no clock (nothing here times it
 // from timer 2 or CB1), and the shift-in modes take no bits (nothing drives CB2). Timer 2's
 // pulse-counting mode holds the count (PB6 never pulses on this console). CA1 and CB1 are
-// not wired, so their flags, the handshake's end and the input latches never trigger.
+// inputs (setCA1, setCB1): their active edge (PCR bits 0 and 4) sets the flag, ends a read or
+// write handshake on CA2/CB2 and latches the port's input lines, which reads of the port give
+// while ACR bit 0 (port A) or 1 (port B) is set. Nothing drives them on this console.
+//
+// Timer 1 counts N, N-1, ... 0, 0xFFFF and then reloads from its latches and counts down
+// again, in either mode (the datasheet's timing figure); only free-running mode flags and
+// toggles PB7 again at the later time-outs. Timer 2 counts on through 0xFFFF.
 //
 // Time. The chip runs on its phi2 clock, one VIA cycle = kTicksPerCycle ticks. An access
 // at tick t belongs to the cycle t lies in (cyclesOf(t)); its effect on the pins is seen
@@ -56,6 +62,8 @@ public:
         AcrT1FreeRun = 0x40,      // timer 1 reloads from its latches at every time-out
         AcrT1OnPB7 = 0x80,        // timer 1 drives PB7
     };
+    // Peripheral control register: the CA1/CB1 active edge (0: falling, 1: rising).
+    enum PcrBits : std::uint8_t { PcrCA1Rising = 0x01, PcrCB1Rising = 0x10 };
     // Shift register modes (ACR bits 4-2).
     enum class ShiftMode : std::uint8_t {
         Disabled = 0,
@@ -91,9 +99,10 @@ public:
         // Some sources see a ninth slot after the eighth bit (the line keeps that bit
         // through it), so the shift register's flag comes one bit time later.
         bool shiftNinthSlot = false;
-        // Some datasheets list the T1 interrupt flag as cleared by writing the high latch
-        // (T1LH) too; the IFR table clears it only on a read of T1CL or a write of T1CH.
-        bool t1LatchHighWriteClearsFlag = false;
+        // Writing the high latch (T1LH) clears the T1 interrupt flag, as the datasheet's
+        // register description gives; its IFR summary table lists only a read of T1CL and a
+        // write of T1CH, which `false` follows.
+        bool t1LatchHighWriteClearsFlag = true;
         bool operator==(const Settings&) const = default;
     };
 
@@ -113,7 +122,8 @@ public:
         std::uint8_t ifr = 0;  // bits 0-6; bit 7 is computed
         std::uint8_t ier = 0;  // bits 0-6
         // Timer 1: latches, and the counter as loaded: it reads t1Count in cycle
-        // t1LoadCycle + 1 and one less every cycle after.
+        // t1LoadCycle + 1 and one less every cycle after, down to 0 and 0xFFFF; then it
+        // reloads from t1Latch (timer1Counter).
         std::uint16_t t1Latch = 0;
         std::uint16_t t1Count = 0;
         std::uint64_t t1LoadCycle = 0;
@@ -134,6 +144,12 @@ public:
         bool srOut = true;        // the shift register's output bit, on CB2 while it owns CB2
         Tick srNextBitAt = kNever;
         Tick srFlagAt = kNever;
+        // CA1/CB1 input levels as last driven, and the port inputs latched at their last
+        // active edge.
+        bool ca1 = true;
+        bool cb1 = true;
+        std::uint8_t paLatched = 0;
+        std::uint8_t pbLatched = 0;
         // CA2/CB2 handshake and pulse outputs.
         bool ca2HandshakeLow = false;
         bool cb2HandshakeLow = false;
@@ -171,6 +187,9 @@ public:
     void removeListener(PinListener* l);
     void setPortAInput(InputSource s) { portAInput_ = std::move(s); }
     void setPortBInput(InputSource s) { portBInput_ = std::move(s); }
+    // The CA1 and CB1 input lines, driven to `level` at tick `at`.
+    void setCA1(bool level, Tick at);
+    void setCB1(bool level, Tick at);
 
     // The timers' counters as a read in cycle `cycle` would see them (no side effects).
     std::uint16_t timer1Counter(std::uint64_t cycle) const;
@@ -187,6 +206,9 @@ private:
     Tick timeoutTick(std::uint64_t loadCycle, std::uint16_t count) const;
     void loadTimer1(std::uint64_t cycle);
     void loadTimer2(std::uint64_t cycle);
+    void rebaseTimer1(std::uint64_t cycle);
+    std::uint8_t portAInputLines(Tick at);
+    std::uint8_t portBInputLines(Tick at);
     void startShift(std::uint64_t cycle);
     void stopShift();
     void writeAcr(std::uint8_t value, Tick at);

@@ -38,7 +38,7 @@ TEST_F(Flags, EachFlagIsClearedOnlyByItsOwnAccesses) {
         {"read T1CH", false, R::T1CH, 0, 0},
         {"read T1LL", false, R::T1LL, 0, 0},
         {"write T1LL", true, R::T1LL, 1, 0},
-        {"write T1LH", true, R::T1LH, 1, 0},
+        {"write T1LH", true, R::T1LH, 1, kT1},  // the datasheet's T1LH description
         {"write T1CL", true, R::T1CL, 1, 0},
         {"read T2CL", false, R::T2CL, 0, kT2},
         {"write T2CH", true, R::T2CH, 0x10, kT2},
@@ -64,11 +64,11 @@ TEST_F(Flags, EachFlagIsClearedOnlyByItsOwnAccesses) {
     }
 }
 
-TEST_F(Flags, T1LatchHighWriteClearsTheFlagWhenSoConfigured) {
+TEST_F(Flags, T1LatchHighWriteKeepsTheFlagWhenConfiguredAsTheIfrSummaryTable) {
     Via6522 copy = via;
-    copy.configure({.t1LatchHighWriteClearsFlag = true});
+    copy.configure({.t1LatchHighWriteClearsFlag = false});
     copy.write(R::T1LH, 0, cyc(101));
-    EXPECT_EQ(copy.read(R::IFR, cyc(102)) & 0x7F, kT2 | kSR);
+    EXPECT_EQ(copy.read(R::IFR, cyc(102)) & 0x7F, kT1 | kT2 | kSR);
 }
 
 TEST_F(Flags, IrqAndIfrBit7FollowTheEnabledFlags) {

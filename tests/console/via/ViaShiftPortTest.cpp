@@ -105,12 +105,64 @@ TEST_F(ViaTest, Ca2PulseFollowsOraAccessesButNotOraWithoutHandshake) {
     rd(R::ORA_NH, 6);
     EXPECT_TRUE(rec.changes.empty());
     wr(R::ORA, 0x12, 10);
+    rd(R::ORA, 14);
     via.advanceTo(cyc(20));
-    ASSERT_EQ(rec.changes.size(), 2u);
-    EXPECT_EQ(rec.changes[0].at, cyc(10));
-    EXPECT_FALSE(rec.changes[0].pins.ca2);
-    EXPECT_EQ(rec.changes[1].at, cyc(12));
-    EXPECT_TRUE(rec.changes[1].pins.ca2);
+    // The datasheet's pulse mode: low for one cycle after each access.
+    const std::vector<std::pair<Tick, bool>> expected = {
+        {cyc(10), false}, {cyc(11), true}, {cyc(14), false}, {cyc(15), true}};
+    std::vector<std::pair<Tick, bool>> seen;
+    for (const auto& c : rec.changes) seen.emplace_back(c.at, c.pins.ca2);
+    EXPECT_EQ(seen, expected);
+}
+
+TEST_F(ViaTest, Cb2PulseLastsOneCycleAfterAnOrbWrite) {
+    wr(R::PCR, 0xA0, 1);  // CB2 pulse output
+    rd(R::ORB, 3);
+    EXPECT_TRUE(rec.cb2().empty()) << "only writes of ORB pulse CB2";
+    wr(R::ORB, 0, 7);
+    via.advanceTo(cyc(20));
+    const std::vector<std::pair<Tick, bool>> expected = {{cyc(7), false}, {cyc(8), true}};
+    EXPECT_EQ(rec.cb2(), expected);
+}
+
+TEST_F(ViaTest, InputLatchingHoldsThePortInputsFromTheActiveCa1AndCb1Edges) {
+    std::uint8_t outsideA = 0x11, outsideB = 0x22;
+    via.setPortAInput([&](const ViaPins&, Tick) { return outsideA; });
+    via.setPortBInput([&](const ViaPins&, Tick) { return outsideB; });
+    wr(R::DDRB, 0x0F, 1);
+    wr(R::ORB, 0x05, 2);
+    wr(R::PCR, 0x01, 3);  // CA1 active on the rising edge, CB1 on the falling one
+    wr(R::ACR, 0x03, 4);  // latch both ports
+    via.setCA1(false, cyc(5));
+    via.setCB1(false, cyc(5));  // CB1's active edge: port B latched (0x22)
+    EXPECT_EQ(rd(R::IFR, 6) & (Via6522::IrqCA1 | Via6522::IrqCB1), Via6522::IrqCB1)
+        << "CA1 fell, which is not its active edge";
+    via.setCA1(true, cyc(7));  // CA1's active edge: port A latched (0x11)
+    EXPECT_EQ(rd(R::IFR, 8) & Via6522::IrqCA1, Via6522::IrqCA1);
+    outsideA = 0x33;
+    outsideB = 0x44;
+    EXPECT_EQ(rd(R::ORA, 9), 0x11) << "port A reads what its lines carried at the CA1 edge";
+    EXPECT_EQ(rd(R::ORA_NH, 9), 0x11);
+    EXPECT_EQ(rd(R::ORB, 10), 0x25) << "port B: the output bits from ORB, the inputs as latched";
+    EXPECT_EQ(rd(R::IFR, 11) & (Via6522::IrqCA1 | Via6522::IrqCB1), 0) << "reading the ports clears their flags";
+
+    via.setCA1(false, cyc(12));
+    via.setCA1(true, cyc(13));  // the next active edge latches again
+    EXPECT_EQ(rd(R::ORA, 14), 0x33);
+    wr(R::ACR, 0x00, 15);  // latching off: the ports read their lines as they are
+    EXPECT_EQ(rd(R::ORA, 16), 0x33);
+    EXPECT_EQ(rd(R::ORB, 17), 0x45);
+    outsideA = 0x55;
+    EXPECT_EQ(rd(R::ORA, 18), 0x55);
+}
+
+TEST_F(ViaTest, Ca2HandshakeEndsAtTheActiveCa1Edge) {
+    wr(R::PCR, 0x08, 1);  // CA2 handshake output, CA1 active falling
+    rd(R::ORA, 2);
+    EXPECT_FALSE(via.pins().ca2) << "low after the read: data taken, waiting for the next";
+    via.setCA1(false, cyc(6));
+    EXPECT_TRUE(via.pins().ca2) << "high again at the active CA1 edge";
+    EXPECT_TRUE(flag(Via6522::IrqCA1, 7));
 }
 
 TEST_F(ViaTest, Cb2HandshakeGoesLowOnAnOrbWrite) {

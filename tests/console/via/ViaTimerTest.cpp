@@ -62,20 +62,49 @@ INSTANTIATE_TEST_SUITE_P(Latencies, Timer1Latency,
 
 class Timer : public ViaTest {};
 
-TEST_F(Timer, Timer1CountsDownFromTheLatchesAndKeepsCountingAfterTimeOut) {
+TEST_F(Timer, Timer1CountsDownFromTheLatchesAndReloadsThemAfterTimeOut) {
     wr(R::T1LL, 0x05, 1);
     wr(R::T1LH, 0x01, 2);  // the high latch alone loads nothing
     EXPECT_EQ(rd(R::T1LL, 3), 0x05);
     EXPECT_EQ(rd(R::T1LH, 4), 0x01);
     wr(R::T1CH, 0x00, 10);  // latch high 0: count 5
+    // The datasheet's one-shot timing figure: N, N-1, ... 0, then -1 (0xFFFF), then N again
+    // from the latches, and so on every N + 2 cycles.
     struct { std::uint64_t cycle; std::uint16_t value; } reads[] = {
-        {11, 5}, {12, 4}, {16, 0}, {17, 0xFFFF}, {18, 0xFFFE}};
+        {11, 5}, {12, 4}, {16, 0}, {17, 0xFFFF}, {18, 5}, {19, 4}, {23, 0}, {24, 0xFFFF}, {25, 5}};
     for (const auto& r : reads) {
         EXPECT_EQ(via.timer1Counter(r.cycle), r.value) << "cycle " << r.cycle;
     }
     EXPECT_EQ(rd(R::T1CL, 12), 4);
     EXPECT_EQ(rd(R::T1CH, 17), 0xFF);
     EXPECT_EQ(rd(R::T1LH, 18), 0x00) << "T1CH writes the high latch too";
+    EXPECT_EQ(rd(R::T1CL, 19), 4);
+}
+
+TEST_F(Timer, OneShotTimer1FlagsAndRaisesPB7OnlyAtTheFirstTimeOutThoughItReloads) {
+    wr(R::ACR, 0x80, 1);  // one-shot, PB7 output
+    wr(R::T1LL, 20, 2);
+    wr(R::T1CH, 0, 10);
+    EXPECT_TRUE(flag(Via6522::IrqT1, 10 + 22)) << "the time-out at N + 1.5";
+    rd(R::T1CL, 33);  // clears the flag
+    via.advanceTo(cyc(10 + 10 * 22));
+    EXPECT_FALSE(flag(Via6522::IrqT1, 10 + 10 * 22 + 1)) << "the reloads do not flag again";
+    const auto edges = rec.pb7();
+    ASSERT_EQ(edges.size(), 2u) << "PB7 low at the load, high at the time-out, and it stays";
+    EXPECT_EQ(edges[1], std::make_pair(cyc(10 + 20 + 1) + 1000, true));
+    EXPECT_EQ(via.timer1Counter(10 + 10 * 22 + 1), 20) << "ten runs of N + 2 cycles later the count is N again";
+}
+
+TEST_F(Timer, ALatchWriteAfterTimeOutTakesEffectAtTheNextReloadNotInTheRunUnderWay) {
+    wr(R::T1LL, 10, 2);
+    wr(R::T1CH, 0, 10);  // runs of 12 cycles: reloads read 10 in cycles 23, 35, 47 ...
+    EXPECT_EQ(rd(R::T1CL, 23), 10);
+    wr(R::T1LL, 3, 25);  // the run under way (8 in cycle 25) goes on to 0 and 0xFFFF
+    struct { std::uint64_t cycle; std::uint16_t value; } reads[] = {
+        {26, 7}, {33, 0}, {34, 0xFFFF}, {35, 3}, {38, 0}, {39, 0xFFFF}, {40, 3}};
+    for (const auto& r : reads) {
+        EXPECT_EQ(via.timer1Counter(r.cycle), r.value) << "cycle " << r.cycle;
+    }
 }
 
 TEST_F(Timer, WithAcrBit7ClearPB7FollowsOrbAndTheTimerLeavesItAlone) {
