@@ -2,7 +2,12 @@
 add_library(bcm2835_platform INTERFACE)
 if(QUASTRON_PLATFORM STREQUAL "pi")
   find_path(BCM2835_INCLUDE_DIR bcm2835.h REQUIRED)
-  find_library(BCM2835_LIBRARY bcm2835 REQUIRED)
+  if(QUASTRON_STATIC)
+    # The static program carries the library itself.
+    find_library(BCM2835_LIBRARY NAMES libbcm2835.a REQUIRED)
+  else()
+    find_library(BCM2835_LIBRARY bcm2835 REQUIRED)
+  endif()
   target_include_directories(bcm2835_platform INTERFACE ${BCM2835_INCLUDE_DIR})
   target_link_libraries(bcm2835_platform INTERFACE ${BCM2835_LIBRARY})
   target_compile_definitions(bcm2835_platform INTERFACE QUASTRON_PLATFORM_PI=1)

@@ -19,7 +19,7 @@ for arch in armel armhf; do
     need_update=1
   fi
 done
-packages=(g++-arm-linux-gnueabi g++-arm-linux-gnueabihf qemu-user
+packages=(g++-arm-linux-gnueabi g++-arm-linux-gnueabihf qemu-user file
           libgtest-dev:armel libgmock-dev:armel libgtest-dev:armhf libgmock-dev:armhf)
 missing=()
 for p in "${packages[@]}"; do

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The real target: 32-bit ARM.
 #   1. the emulated platform cross-built for ARMv6 (Debian armel), every test run under qemu-arm;
-#   2. the pi platform cross-built for ARMv6 (armel) and ARMv7 (armhf) against the real libbcm2835.
+#   2. the pi platform cross-built for ARMv6 (armel) and ARMv7 (armhf) against the real libbcm2835,
+#      and the one-file static ARMv6 program checked and started on the Pi Zero's core.
 #   3. with QUASTRON_HOST_BUILD naming a build of the emulated platform for the build machine,
 #      the whole game run on both with the same seed and input, compared refresh by refresh.
 #   scripts/test-arm.sh [build-root]
@@ -13,7 +14,7 @@ jobs=${QUASTRON_JOBS:-$(nproc)}
 "$top/scripts/setup-cross.sh" "$root/sysroots"
 
 step() { echo "== [${SECONDS}s] $*"; }
-step "emulated platform, armel, tests under qemu-arm"
+step "emulated platform, armel, tests under qemu-arm on the ARM1176"
 cmake -S "$top" -B "$root/emulated-armel" -DQUASTRON_PLATFORM=emulated -DQUASTRON_BENCH=OFF \
   -DCMAKE_TOOLCHAIN_FILE="$top/cmake/toolchains/armel.cmake" -DQUASTRON_CROSS_SYSROOT="$root/sysroots/armel"
 cmake --build "$root/emulated-armel" -j "$jobs"
@@ -30,6 +31,12 @@ for arch in armel armhf; do
     -DCMAKE_TOOLCHAIN_FILE="$top/cmake/toolchains/$arch.cmake" -DQUASTRON_CROSS_SYSROOT="$root/sysroots/$arch"
   cmake --build "$root/pi-$arch" -j "$jobs"
 done
+
+step "pi platform, static ARMv6 program (runs on Raspberry Pi OS and Debian alike)"
+cmake -S "$top" -B "$root/pi-static" -DQUASTRON_PLATFORM=pi -DQUASTRON_STATIC=ON \
+  -DCMAKE_TOOLCHAIN_FILE="$top/cmake/toolchains/armel.cmake" -DQUASTRON_CROSS_SYSROOT="$root/sysroots/armel"
+cmake --build "$root/pi-static" -j "$jobs"
+"$top/tests/arm/check-static.sh" "$root/pi-static/game/quastron"
 
 step "pi platform, armel: install into a staging tree"
 cache() { sed -n "s/^$1:[A-Z]*=//p" "$root/pi-armel/CMakeCache.txt"; }

@@ -10,4 +10,7 @@ set(CMAKE_C_COMPILER ${QUASTRON_CROSS_TRIPLET}-gcc)
 set(CMAKE_CXX_COMPILER ${QUASTRON_CROSS_TRIPLET}-g++)
 set(CMAKE_C_FLAGS_INIT "-march=armv6 -marm")
 set(CMAKE_CXX_FLAGS_INIT "-march=armv6 -marm")
+# Test programs run on the Pi Zero's and Pi 1's own core, not qemu's default CPU, which also
+# executes ARMv7 instructions an ARMv6 core does not have.
+set(QUASTRON_CROSS_CPU arm1176)
 include(${CMAKE_CURRENT_LIST_DIR}/cross-common.cmake)

@@ -11,7 +11,11 @@ set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 # Test programs run under user-mode emulation, with the target's loader and libraries.
-set(CMAKE_CROSSCOMPILING_EMULATOR qemu-arm;-L;/usr/${QUASTRON_CROSS_TRIPLET})
+if(QUASTRON_CROSS_CPU)
+  set(CMAKE_CROSSCOMPILING_EMULATOR qemu-arm;-cpu;${QUASTRON_CROSS_CPU};-L;/usr/${QUASTRON_CROSS_TRIPLET})
+else()
+  set(CMAKE_CROSSCOMPILING_EMULATOR qemu-arm;-L;/usr/${QUASTRON_CROSS_TRIPLET})
+endif()
 # GCC notes that the passing of some std::vector iterators changed in GCC 7.1; everything here is
 # built by one compiler, so the note only buries real warnings.
 string(APPEND CMAKE_CXX_FLAGS_INIT " -Wno-psabi")

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The whole game on the emulated console, built for the build machine and for ARMv6 (run
-# under qemu-arm), with the same seed (the launcher's fixed calendar clock) and the same
+# under qemu-arm on the ARM1176, the Pi Zero's core), with the same seed (the launcher's fixed calendar clock) and the same
 # controller input: every refresh's figures (lines, dots, bus accesses, VIA cycles) and the
 # tube snapshots must be the same. Signedness, widths or layouts that differ on the 32-bit
 # target show up here as soon as they change a single line anywhere in the game, the svgalib
@@ -15,7 +15,7 @@ rm -rf "$work" && mkdir -p "$work/host" "$work/arm"
 args=(--record rec --seconds "$seconds" --every 100 --clock 1766400000 --input "$here/controller-input.txt")
 run() { (cd "$work/$1" && shift && "$@" "${args[@]}" > out.txt 2>&1) || { tail -n 20 "$work/$1/out.txt"; exit 1; }; }
 run host "$host/play/quastron-play"
-run arm qemu-arm -L /usr/arm-linux-gnueabi "$arm/play/quastron-play"
+run arm qemu-arm -cpu arm1176 -L /usr/arm-linux-gnueabi "$arm/play/quastron-play"
 if ! cmp -s "$work/host/rec/summary.txt" "$work/arm/rec/summary.txt"; then
   echo "the game runs differently on ARM: first differing refreshes (host < > arm)"
   diff "$work/host/rec/summary.txt" "$work/arm/rec/summary.txt" | head -n 12
