@@ -60,6 +60,7 @@ std::string helpText(const std::string& self, const std::vector<std::string>& pr
       << "                          1.2s stick 1 127 0 | 3s reset      (# starts a comment)\n"
       << "  --every N             a PNG of every Nth refresh (default 1, 0 for none)\n"
       << "  --png-width W         snapshot width in pixels (default 600)\n"
+      << "  --audio FILE          the console's sound as a WAV file (16-bit mono, 44.1 kHz)\n"
       << "  --real-time           run at the host's pace, as the window does (default: virtual\n"
       << "                        time, exact and as fast as the host allows)\n"
       << "\n"
@@ -167,6 +168,11 @@ ParseResult parseOptions(int argc, const char* const* argv, const std::vector<st
             if (!value(v) || !numberOf(v, o.pngWidth, 16, 8192)) {
                 return error("--png-width takes pixels from 16 to 8192");
             }
+        } else if (a == "--audio") {
+            if (!value(v) || v.empty()) {
+                return error("--audio needs a file");
+            }
+            o.audio = v;
         } else if (a == "--real-time") {
             o.realTime = true;
         } else if (a == "--clock") {
@@ -184,6 +190,13 @@ ParseResult parseOptions(int argc, const char* const* argv, const std::vector<st
     }
     if (o.frontEnd != Options::FrontEnd::Record && (!o.inputScript.empty())) {
         return error("--input is for the recorder (--record DIR)");
+    }
+    if (o.frontEnd != Options::FrontEnd::Record && !o.audio.empty()) {
+        return error("--audio is for the recorder (--record DIR)");
+    }
+    // A WAV file holds 4 GiB of samples: 13.5 hours of 16-bit sound at 44.1 kHz.
+    if (!o.audio.empty() && o.seconds > 48000.0) {
+        return error("--audio keeps at most 48000 s of sound (a WAV file's 4 GiB)");
     }
     return ParseResult::Run;
 }

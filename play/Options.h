@@ -37,6 +37,7 @@ struct Options {
     int every = 1;            // a PNG of every Nth refresh; 0 for none
     int pngWidth = 600;
     bool realTime = false;  // record at the host's pace instead of in virtual time
+    std::string audio;      // a WAV file of the console's sound (empty: none)
 };
 
 enum class ParseResult { Run, Help, Error };

@@ -1,6 +1,9 @@
 #include "play/Recorder.h"
 
+#include <cerrno>
 #include <cinttypes>
+#include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <system_error>
 
@@ -12,6 +15,7 @@ namespace quastron::play {
 namespace {
 
 constexpr console::Tick kTicksPerMs = 3000000;  // 1/3 ns ticks
+constexpr double kTicksPerSecond = 3e9;
 
 std::string fileOf(std::uint64_t number) {
     char name[32];
@@ -37,12 +41,19 @@ std::string summaryLine(const console::Refresh& r, std::uint64_t busAccesses, co
     return line;
 }
 
-Recorder::Recorder(const Options& options, std::vector<InputEvent> script, std::function<std::uint64_t()> busAccesses)
-    : options_(options), script_(std::move(script)), busAccesses_(std::move(busAccesses)) {}
+Recorder::Recorder(const Options& options, std::vector<InputEvent> script, std::function<std::uint64_t()> busAccesses,
+                   std::uint32_t sampleRate)
+    : options_(options),
+      script_(std::move(script)),
+      busAccesses_(std::move(busAccesses)),
+      sampleRate_(sampleRate),
+      spanSamples_(static_cast<std::uint64_t>(std::llround(options.seconds * sampleRate))) {}
 
-Recorder::~Recorder() {
-    if (summary_ != nullptr) {
-        std::fclose(summary_);
+Recorder::~Recorder() = default;
+
+void Recorder::fail(const std::string& error) {
+    if (error_.empty()) {
+        error_ = error;
     }
 }
 
@@ -53,54 +64,87 @@ bool Recorder::open(std::string& error) {
         error = "cannot create " + options_.outDir + ": " + ec.message();
         return false;
     }
-    const std::string path = (std::filesystem::path(options_.outDir) / "summary.txt").string();
-    summary_ = std::fopen(path.c_str(), "w");
-    if (summary_ == nullptr) {
-        error = "cannot write " + path;
+    const std::string summaryPath = (std::filesystem::path(options_.outDir) / "summary.txt").string();
+    if (!summary_.open(summaryPath) || !summary_.write(summaryHeader() + "\n")) {
+        error = summary_.error();
+        summary_.discard();
         return false;
     }
-    std::fprintf(summary_, "%s\n", summaryHeader().c_str());
+    if (!options_.audio.empty() && !audio_.open(options_.audio, sampleRate_)) {
+        error = audio_.error();
+        return false;
+    }
     lastBus_ = busAccesses_ ? busAccesses_() : 0;
     return true;
 }
 
 void Recorder::onRefresh(const console::Refresh& refresh) {
+    if (failed()) {
+        return;  // the recording has stopped; the run ends at the next frame tick
+    }
     ++refreshes_;
     std::string png;
     if (options_.every > 0 && refresh.number % static_cast<std::uint64_t>(options_.every) == 0) {
         png = fileOf(refresh.number);
         const std::string path = (std::filesystem::path(options_.outDir) / png).string();
-        if (console::writeSnapshot(refresh, path, {options_.pngWidth, options_.framing})) {
-            ++snapshots_;
-        } else {
-            if (!failedSnapshot_) {
-                std::fprintf(stderr, "quastron-play: cannot write %s\n", path.c_str());
-            }
-            failedSnapshot_ = true;
-            png.clear();
+        if (!console::writeSnapshot(refresh, path, {options_.pngWidth, options_.framing})) {
+            fail("cannot write " + path + ": " + std::strerror(errno));
+            return;
         }
+        ++snapshots_;
     }
     const std::uint64_t bus = busAccesses_ ? busAccesses_() : 0;
-    if (summary_ != nullptr) {
-        std::fprintf(summary_, "%s\n", summaryLine(refresh, bus - lastBus_, png).c_str());
+    if (!summary_.write(summaryLine(refresh, bus - lastBus_, png) + "\n")) {
+        fail(summary_.error());
     }
     lastBus_ = bus;
 }
 
 bool Recorder::onFrame(console::Tick now, PadState& pads, bool& reset) {
     reset = script_.advanceTo(now / console::kTicksPerMicro, pads);
-    return static_cast<double>(now) >= options_.seconds * 1e3 * kTicksPerMs;
+    spanOver_ = spanOver_ || static_cast<double>(now) >= options_.seconds * kTicksPerSecond;
+    return spanOver_;
 }
 
-std::string Recorder::finish() {
-    if (summary_ != nullptr) {
-        std::fclose(summary_);
-        summary_ = nullptr;
+void Recorder::onSound(const std::int16_t* samples, std::size_t count) {
+    if (failed() || !audio_.isOpen()) {
+        return;
     }
-    char line[256];
-    std::snprintf(line, sizeof line, "recorded %.3f s of console time: %" PRIu64 " refreshes, %" PRIu64
-                  " snapshots in %s", options_.seconds, refreshes_, snapshots_, options_.outDir.c_str());
-    return line;
+    const std::uint64_t room = spanSamples_ - std::min(spanSamples_, audio_.samples());
+    if (!audio_.write(samples, static_cast<std::size_t>(std::min<std::uint64_t>(count, room)))) {
+        fail(audio_.error());
+    }
+}
+
+Recorder::Closing Recorder::finish(console::Tick now) {
+    const double recorded = std::min(options_.seconds, static_cast<double>(now) / kTicksPerSecond);
+    if (!summary_.close()) {
+        fail(summary_.error());
+    }
+    if (failed()) {
+        audio_.discard();
+    } else if (audio_.isOpen() && !audio_.close()) {
+        fail(audio_.error());
+    }
+    Closing c;
+    char what[256];
+    std::snprintf(what, sizeof what, "%" PRIu64 " refreshes, %" PRIu64 " snapshots in %s", refreshes_, snapshots_,
+                  options_.outDir.c_str());
+    char line[1024];
+    if (failed()) {
+        c.status = kWriteFailed;
+        c.error = true;
+        std::snprintf(line, sizeof line, "%s; recording stopped after %.3f s of console time (%s)", error_.c_str(),
+                      recorded, what);
+    } else if (!spanOver_) {
+        c.status = kEndedEarly;
+        std::snprintf(line, sizeof line, "the program ended after %.3f s of console time, before the %.3f s asked: %s",
+                      recorded, options_.seconds, what);
+    } else {
+        std::snprintf(line, sizeof line, "recorded %.3f s of console time: %s", options_.seconds, what);
+    }
+    c.line = line;
+    return c;
 }
 
 }  // namespace quastron::play

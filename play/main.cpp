@@ -65,6 +65,26 @@ struct Run {
 };
 Run* run = nullptr;
 
+// The sound made since the last frame, rendered in console time, to the host's audio and
+// to the recording. Only on the program's thread, outside any console call.
+void drainSound() {
+    const bool recording = run->recorder && run->recorder->keepsSound();
+    if (!run->audio && !recording) {
+        return;
+    }
+    Console& c = Console::instance();
+    c.sync();
+    std::int16_t samples[4096];
+    for (std::size_t n; (n = c.sound().drain(samples, std::size(samples))) > 0;) {
+        if (run->audio) {
+            run->audio->push(samples, n);
+        }
+        if (recording) {
+            run->recorder->onSound(samples, n);
+        }
+    }
+}
+
 void printStats() {
     if (run == nullptr || !run->options.stats) {
         return;
@@ -85,7 +105,15 @@ void printStats() {
 [[noreturn]] void endRun(int status) {
     restoreTerminal();
     if (run != nullptr && run->recorder) {
-        std::printf("%s\n", run->recorder->finish().c_str());
+        // The recorder ends the run on the program's thread, between two of its frames:
+        // the sound up to now is taken before the files are closed.
+        drainSound();
+        const Recorder::Closing closing = run->recorder->finish(Console::instance().now());
+        std::fprintf(closing.error ? stderr : stdout, "%s%s\n", closing.error ? "quastron-play: " : "",
+                     closing.line.c_str());
+        if (closing.status == Recorder::kWriteFailed || status == EXIT_SUCCESS) {
+            status = closing.status;
+        }
     }
     printStats();
     std::fflush(stdout);
@@ -132,19 +160,12 @@ PadState programFrameTick() {
         }
         c.controllers().setStick(pad, pads.stickX[pad], pads.stickY[pad]);
     }
-    if (run->audio) {
-        // The sound made since the last frame, rendered in console time, to the host's audio.
-        c.sync();
-        std::int16_t samples[4096];
-        for (std::size_t n; (n = c.sound().drain(samples, std::size(samples))) > 0;) {
-            run->audio->push(samples, n);
-        }
+    drainSound();
+    if (done || (run->recorder && run->recorder->failed())) {
+        endRun(EXIT_SUCCESS);
     }
     if (reset) {
         c.resetButton();
-    }
-    if (done) {
-        endRun(EXIT_SUCCESS);
     }
     return pads;
 }
@@ -203,7 +224,8 @@ int launch(int argc, char** argv) {
             }
             script = std::move(*events);
         }
-        run->recorder = std::make_unique<Recorder>(o, std::move(script), [] { return Console::instance().viaAccesses(); });
+        run->recorder = std::make_unique<Recorder>(o, std::move(script), [] { return Console::instance().viaAccesses(); },
+                                                   console::SoundOutput::Settings{}.sampleRate);
         std::string error;
         if (!run->recorder->open(error)) {
             std::fprintf(stderr, "quastron-play: %s\n", error.c_str());

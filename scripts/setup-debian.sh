@@ -10,6 +10,7 @@ packages=(
   libsdl2-dev
   libbcm2835-dev
   xvfb xauth tmux
+  sox  # the recorder's tests measure its WAV files
 )
 
 missing=()

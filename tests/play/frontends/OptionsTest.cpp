@@ -52,6 +52,8 @@ TEST(Options, HelpAndMistakes) {
         {"--program", "tetris"}, {"--seconds", "-1"}, {"--framing", "wide"}, {"--input", "x.txt"},
         {"--every", "1.5"},    {"--glow", "3"},       {"--clock", "-5"},      {"--clock", "soon"},
         {"--clock"},
+        {"--audio", "a.wav"},  {"--window", "--audio", "a.wav"}, {"--record", "d", "--audio"},
+        {"--record", "d", "--audio", "a.wav", "--seconds", "50000"},
     };
     for (const auto& args : wrong) {
         Options fresh;
