@@ -278,8 +278,10 @@ TEST_F(Collisions, ExtraLifeWhenTheScoreIsMoreThanAHundredThousandPastTheLast) {
         const bool given = c.want_lives != c.lives;
         EXPECT_EQ(Length(LetterList), given ? 9 : 0) << "EXTRA LIFE";
         const int32_t shown = c.want_lives < 0 ? -c.want_lives : c.want_lives;
-        EXPECT_EQ(display_double::state.last_text.substr(18),
-                  "L" + std::to_string(shown) + " S2 B1");
+        std::string status = "L";
+        status += std::to_string(shown);
+        status += " S2 B1";
+        EXPECT_EQ(display_double::state.last_text.substr(18), status);
         CheckScore();
         EXPECT_EQ(npPlayer->nCount, c.want_lives) << "only one life per threshold";
     }

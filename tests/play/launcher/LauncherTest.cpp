@@ -187,7 +187,11 @@ public:
         }
     }
     bool up() const { return pid_ > 0 && display_ >= 0 && fs::exists(screenFile()); }
-    std::string name() const { return ":" + std::to_string(display_); }
+    std::string name() const {
+        std::string n = ":";
+        n += std::to_string(display_);
+        return n;
+    }
     fs::path screenFile() const { return dir_ / "Xvfb_screen0"; }
 
     // The screen as grey levels (the brightest channel of each pixel).
