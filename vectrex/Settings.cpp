@@ -135,8 +135,12 @@ void setTuningDefaults() {
 //
 // A damaged or foreign file can hold anything. These are put back to their defaults, with a
 // line saying so:
-// - MAX_USED_STRENGTH outside 1..127: it divides every extent into a ramp length, and the
-//   rates it aims at must fit the signed 8-bit DAC;
+// - MAX_USED_STRENGTH outside 10..127, the calibration screen's own range: it divides every
+//   extent into a ramp length, and the rates it aims at must fit the signed 8-bit DAC; below
+//   10 the lines shrink (strength 1 draws a line as one dot) and so does the calibration
+//   screen that could mend it;
+// - SCALE_STRENGTH_DIF above 10, the calibration screen's limit: it is added to every ramp
+//   length before the rates are divided out, and a large one makes every line a dot;
 // - DELAY_ZERO_VALUE and DELAY_AFTER_T1_END_VALUE outside 1..255: a negative or zero wait
 //   leaves the integrators unsettled, a huge one stalls every line (the calibration screen
 //   keeps the ramp-end wait in 1..255);
@@ -146,7 +150,9 @@ void setTuningDefaults() {
 // - sizeX, sizeY not finite or beyond +-16: positions must stay inside 32 bits and ramps
 //   inside 16 bits;
 // - cycleEquivalent outside 1..10000 ns: it times the cycle-based mark waits.
+constexpr int kMinStrengthLimit = 10;
 constexpr int kMaxStrengthLimit = 127;
+constexpr int kScaleDifLimit = 10;
 constexpr int kDelayLimit = 255;
 constexpr unsigned kMinRefreshCycles = 1500;
 constexpr float kSizeLimit = 16.0f;
@@ -177,7 +183,8 @@ unsigned refreshCycles(int swapped) {
 }
 
 void correctUnusable() {
-    correctRange("MAX_USED_STRENGTH", MAX_USED_STRENGTH, 1, kMaxStrengthLimit, kMaxStrength);
+    correctRange("MAX_USED_STRENGTH", MAX_USED_STRENGTH, kMinStrengthLimit, kMaxStrengthLimit, kMaxStrength);
+    correctRange("SCALE_STRENGTH_DIF", SCALE_STRENGTH_DIF, 0, kScaleDifLimit, kScaleDif);
     correctRange("DELAY_ZERO_VALUE", DELAY_ZERO_VALUE, 1, kDelayLimit, kDelayZero);
     correctRange("DELAY_AFTER_T1_END_VALUE", DELAY_AFTER_T1_END_VALUE, 1, kDelayLimit, kDelayAfterT1);
     correctRange("isCranky", isCranky, 0, INT8_MAX, kIsCranky);

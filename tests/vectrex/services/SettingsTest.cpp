@@ -372,6 +372,7 @@ TEST_F(SettingsTest, ValuesTheEngineCannotWorkWithAreReplacedByTheirDefaults) {
     const auto sx = [] { return static_cast<long long>(sizeX * 100.0f); };
     const auto cycle = [] { return static_cast<long long>(cycleEquivalent); };
     const auto cranky = [] { return static_cast<long long>(isCranky); };
+    const auto dif = [] { return static_cast<long long>(SCALE_STRENGTH_DIF); };
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const UnusableCase cases[] = {
         {"strength 0", 32, le32(0), strength, 100, "Setting MAX_USED_STRENGTH = 0 cannot be used, 100 taken instead\r\n"},
@@ -379,8 +380,17 @@ TEST_F(SettingsTest, ValuesTheEngineCannotWorkWithAreReplacedByTheirDefaults) {
          "Setting MAX_USED_STRENGTH = -5 cannot be used, 100 taken instead\r\n"},
         {"strength beyond the DAC", 32, le32(128), strength, 100,
          "Setting MAX_USED_STRENGTH = 128 cannot be used, 100 taken instead\r\n"},
-        {"strength 1 is usable", 32, le32(1), strength, 1, ""},
+        {"strength 1 draws every line as a dot", 32, le32(1), strength, 100,
+         "Setting MAX_USED_STRENGTH = 1 cannot be used, 100 taken instead\r\n"},
+        {"strength 9 is below the calibration screen's floor", 32, le32(9), strength, 100,
+         "Setting MAX_USED_STRENGTH = 9 cannot be used, 100 taken instead\r\n"},
+        {"strength 10 is usable", 32, le32(10), strength, 10, ""},
         {"strength 127 is usable", 32, le32(127), strength, 127, ""},
+        {"strength difference 11", 48, {11, 0}, dif, 2, "Setting SCALE_STRENGTH_DIF = 11 cannot be used, 2 taken instead\r\n"},
+        {"strength difference 65535", 48, {0xFF, 0xFF}, dif, 2,
+         "Setting SCALE_STRENGTH_DIF = 65535 cannot be used, 2 taken instead\r\n"},
+        {"strength difference 0 is usable", 48, {0, 0}, dif, 0, ""},
+        {"strength difference 10 is usable", 48, {10, 0}, dif, 10, ""},
         {"zero delay negative", 40, le32(-1), zeroDelay, 40,
          "Setting DELAY_ZERO_VALUE = -1 cannot be used, 40 taken instead\r\n"},
         {"zero delay huge", 40, le32(1 << 30), zeroDelay, 40,
