@@ -26,21 +26,31 @@ constexpr std::uint32_t cycleNs(std::uint32_t cycles) {
 }
 
 // Ramp length in VIA cycles for a distance: the longer axis divided by the largest rate,
-// rounded up, kept to 16 bits, at least 5 cycles (shorter ramps do not settle).
-constexpr std::uint16_t rampLength(std::int32_t dx, std::int32_t dy, int maxStrength) {
-    const std::int64_t ax = dx < 0 ? -std::int64_t{dx} : dx;
-    const std::int64_t ay = dy < 0 ? -std::int64_t{dy} : dy;
-    const auto m = static_cast<std::uint32_t>(ax > ay ? ax : ay);
-    const auto strength = static_cast<std::uint32_t>(maxStrength);
-    const auto scale = static_cast<std::uint16_t>(strength == 0 ? 0xFFFFu : (m + strength - 1) / strength);
-    return scale <= 5 ? std::uint16_t{5} : scale;
+// rounded up, at least 5 cycles (shorter ramps do not settle). Timer 1 counts 16 bits: a
+// distance that needs more stops at the longest ramp instead of wrapping to a short one (the
+// rates then reach their limit below, and the line comes out short but pointing its way).
+// The distances are taken in 64 bits: the difference of two 32-bit ends needs 33.
+constexpr std::uint16_t rampLength(std::int64_t dx, std::int64_t dy, int maxStrength) {
+    const std::uint64_t ax = dx < 0 ? 0 - static_cast<std::uint64_t>(dx) : static_cast<std::uint64_t>(dx);
+    const std::uint64_t ay = dy < 0 ? 0 - static_cast<std::uint64_t>(dy) : static_cast<std::uint64_t>(dy);
+    const std::uint64_t m = ax > ay ? ax : ay;
+    if (maxStrength <= 0) return 0xFFFFu;
+    const auto strength = static_cast<std::uint64_t>(maxStrength);
+    const std::uint64_t scale = m / strength + (m % strength != 0 ? 1 : 0);
+    if (scale > 0xFFFFu) return 0xFFFFu;
+    return scale <= 5 ? std::uint16_t{5} : static_cast<std::uint16_t>(scale);
 }
 
 // Rate (DAC value) that covers distance d in a ramp of `scale` cycles; `dif` lengthens the
-// divisor so the rate stays below the largest one aimed at. Truncates toward zero.
-constexpr std::int32_t rampRate(std::int32_t d, std::uint16_t scale, std::uint16_t dif) {
-    const std::int32_t div = std::int32_t{scale} + std::int32_t{dif};
-    return div == 0 ? 0 : d / div;
+// divisor so the rate stays below the largest one aimed at. Truncates toward zero. A rate
+// beyond the signed 8-bit DAC (only a distance longer than the longest ramp gives one) is
+// held at its limit: its low byte would point the beam elsewhere.
+constexpr std::int32_t kMaxRate = 127;
+constexpr std::int32_t rampRate(std::int64_t d, std::uint16_t scale, std::uint16_t dif) {
+    const std::int64_t div = std::int64_t{scale} + std::int64_t{dif};
+    if (div == 0) return 0;
+    const std::int64_t r = d / div;
+    return static_cast<std::int32_t>(r > kMaxRate ? kMaxRate : (r < -kMaxRate ? -kMaxRate : r));
 }
 
 // The low byte of a rate as it goes to the DAC.
@@ -68,18 +78,47 @@ struct Window {
     std::int32_t xmin, ymin, xmax, ymax;
 };
 
+// a * b / c truncated toward zero, exact for any 64-bit a and b whose quotient fits 64 bits:
+// the product is formed in 128 bits (two 64-bit halves, the same code on 32- and 64-bit
+// processors) and divided by shift and subtract.
+constexpr std::int64_t mulDiv(std::int64_t a, std::int64_t b, std::int64_t c) {
+    if (c == 0) return 0;
+    const bool negative = ((a < 0) != (b < 0)) != (c < 0);
+    const auto magnitude = [](std::int64_t v) {
+        return v < 0 ? 0 - static_cast<std::uint64_t>(v) : static_cast<std::uint64_t>(v);
+    };
+    const std::uint64_t ua = magnitude(a), ub = magnitude(b), uc = magnitude(c);
+    const std::uint64_t a0 = ua & 0xFFFFFFFFu, a1 = ua >> 32, b0 = ub & 0xFFFFFFFFu, b1 = ub >> 32;
+    const std::uint64_t low = a0 * b0, mid1 = a1 * b0, mid2 = a0 * b1;
+    const std::uint64_t midSum = (low >> 32) + (mid1 & 0xFFFFFFFFu) + (mid2 & 0xFFFFFFFFu);
+    const std::uint64_t lo = (low & 0xFFFFFFFFu) | (midSum << 32);
+    const std::uint64_t hi = a1 * b1 + (mid1 >> 32) + (mid2 >> 32) + (midSum >> 32);
+    std::uint64_t q = 0, r = 0;
+    for (int bit = 127; bit >= 0; --bit) {
+        const bool carry = (r >> 63) != 0;
+        r = (r << 1) | (((bit >= 64 ? hi >> (bit - 64) : lo >> bit)) & 1u);
+        q <<= 1;
+        if (carry || r >= uc) {
+            r -= uc;
+            q |= 1u;
+        }
+    }
+    return negative ? -static_cast<std::int64_t>(q) : static_cast<std::int64_t>(q);
+}
+
 // Where the segment crosses the window edge named by the first set bit of `code` (tested in
-// the order above, below, right, left). Computed in 64 bits: coordinates may lie anywhere in
-// the 32-bit range, and the cut lies between the ends, so it fits 32 bits again.
+// the order above, below, right, left). The ends may lie anywhere in the 32-bit range: their
+// differences take 33 bits and the product of two of them up to 66, so the cut is taken with
+// mulDiv. It lies between the ends, so it fits 32 bits again.
 constexpr void cutPoint(const Segment& s, int code, const Window& w, std::int32_t& x, std::int32_t& y) {
     const std::int64_t x0 = s.x0, y0 = s.y0, x1 = s.x1, y1 = s.y1;
     if (code & (Above | Below)) {
         const std::int64_t edge = (code & Above) ? w.ymax : w.ymin;
-        x = static_cast<std::int32_t>(x0 + (x1 - x0) * (edge - y0) / (y1 - y0));
+        x = static_cast<std::int32_t>(x0 + mulDiv(x1 - x0, edge - y0, y1 - y0));
         y = static_cast<std::int32_t>(edge);
     } else {
         const std::int64_t edge = (code & Right) ? w.xmax : w.xmin;
-        y = static_cast<std::int32_t>(y0 + (y1 - y0) * (edge - x0) / (x1 - x0));
+        y = static_cast<std::int32_t>(y0 + mulDiv(y1 - y0, edge - x0, x1 - x0));
         x = static_cast<std::int32_t>(edge);
     }
 }

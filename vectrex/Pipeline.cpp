@@ -162,10 +162,10 @@ void drawNow(std::int32_t x0, std::int32_t y0, std::int32_t x1, std::int32_t y1,
         const auto strength = static_cast<std::uint32_t>(MAX_USED_STRENGTH);
         const std::int64_t far = adx > ady ? adx : ady;
         const auto m = static_cast<std::uint32_t>(far > 0xFFFFFFFFll ? 0xFFFFFFFFll : far);
-        const std::uint32_t ms = strength == 0 ? m : (m + strength - 1) / strength;
+        const std::uint64_t ms = strength == 0 ? m : (std::uint64_t{m} + strength - 1) / strength;
         const bool rezero = optimizationON == 0 || adx > kDirectZeroJump || ady > kDirectZeroJump ||
                             consecutiveDraws > MAX_CONSECUTIVE_DRAWS ||
-                            static_cast<std::uint32_t>(currentScale) - ms > 20u;
+                            static_cast<std::uint64_t>(currentScale) - ms > 20u;
         if (rezero) {
             zero();
             write(ViaPCR, PcrBlank);
@@ -176,13 +176,13 @@ void drawNow(std::int32_t x0, std::int32_t y0, std::int32_t x1, std::int32_t y1,
             ++consecutiveDraws;
         }
         lastScale = currentScale;
-        currentScale = rampLength(x1 - x0, y1 - y0, MAX_USED_STRENGTH);
+        currentScale = rampLength(std::int64_t{x1} - x0, std::int64_t{y1} - y0, MAX_USED_STRENGTH);
         while ((read(ViaIFR) & IfrTimer1) == 0) {
         }
         v_delayCycles(DELAY_AFTER_T1_END_VALUE);
     }
     // The line itself. currentScale already holds its length when the move computed it.
-    const std::int32_t ldx = x1 - x0, ldy = y1 - y0;
+    const std::int64_t ldx = std::int64_t{x1} - x0, ldy = std::int64_t{y1} - y0;
     const std::uint16_t len = rampLength(ldx, ldy, MAX_USED_STRENGTH);
     if (currentScale != len) {
         lastScale = currentScale;
@@ -265,7 +265,9 @@ struct Builder {
         afterZero = true;
     }
 
-    void ramp(PipelineDisplayItem& e, std::int32_t dx, std::int32_t dy) {
+    // Distances in 64 bits: the window's frame is not clipped, and its corners may lie at
+    // the ends of the 32-bit range.
+    void ramp(PipelineDisplayItem& e, std::int64_t dx, std::int64_t dy) {
         if (afterZero) e.flags |= PL_AFTER_ZERO;
         lastScale = currentScale;
         currentScale = rampLength(dx, dy, MAX_USED_STRENGTH);
@@ -290,12 +292,12 @@ struct Builder {
         dac = x;
         lastLength = len;
         if (myDebug) {
-            std::printf("BASE 1: x,y: %i,%i \r\n", dx, dy);
+            std::printf("BASE 1: x,y: %lld,%lld \r\n", static_cast<long long>(dx), static_cast<long long>(dy));
             std::printf("BASE 2: x,y: %i,%i :%i\r\n", len * x, len * y, len);
         }
     }
 
-    void move(std::int32_t dx, std::int32_t dy, std::int32_t sx, std::int32_t sy) {
+    void move(std::int64_t dx, std::int64_t dy, std::int32_t sx, std::int32_t sy) {
         PipelineDisplayItem& e = emit(PL_MOVE);
         if (beamOn) e.flags |= PL_BLANK_BEFORE;
         e.wait = owedWait;
@@ -316,7 +318,7 @@ struct Builder {
             e.flags |= PL_BEAM_ON;
         }
         e.wait = followsMove ? moveLength : owedWait;
-        ramp(e, it.x1 - it.x0, it.y1 - it.y0);
+        ramp(e, std::int64_t{it.x1} - it.x0, std::int64_t{it.y1} - it.y0);
         e.base = &it;
         cx = it.x1;
         cy = it.y1;
@@ -345,7 +347,7 @@ struct Builder {
         followsMove = false;
         if (it.brightness != lastBrightness) intensity(it.brightness);
         if (needsZero(it, cx, cy)) zeroElement();
-        if (it.x0 != cx || it.y0 != cy) move(it.x0 - cx, it.y0 - cy, it.x0, it.y0);
+        if (it.x0 != cx || it.y0 != cy) move(std::int64_t{it.x0} - cx, std::int64_t{it.y0} - cy, it.x0, it.y0);
         if (isDot(it)) dot(it);
         else line(it);
         it.flags = 0;

@@ -55,12 +55,26 @@ TEST(RampArithmetic, LengthsAndRatesForTypicalDistances) {
     EXPECT_EQ(dacByte(127), 0x7F);
 }
 
-TEST(RampArithmetic, ExtremeDistancesDoNotOverflow) {
-    // |INT_MIN| has no int32 value: the length is computed in wider arithmetic, then kept
-    // to 16 bits as the timer holds it.
-    EXPECT_EQ(rampLength(INT32_MIN, 0, 100), static_cast<std::uint16_t>((2147483648u + 99u) / 100u));
-    EXPECT_EQ(rampLength(0, INT32_MAX, 100), static_cast<std::uint16_t>((2147483647u + 99u) / 100u));
-    EXPECT_EQ(rampLength(1000, 0, 0), 0xFFFF);  // no strength: the longest ramp, no division by 0
+TEST(RampArithmetic, ExtremeDistancesNeverWrap) {
+    // The longest ramp timer 1 can count is 0xFFFF cycles; a longer one stops there, and the
+    // rates stay inside the DAC with their signs, so the line points where it should.
+    struct Case { std::int64_t dx, dy; int strength; std::uint16_t length; std::int32_t xRate, yRate; };
+    const Case cases[] = {
+        {std::int64_t{INT32_MIN}, 0, 100, 0xFFFF, -127, 0},
+        {0, INT32_MAX, 100, 0xFFFF, 0, 127},
+        {std::int64_t{INT32_MAX} - INT32_MIN, -(std::int64_t{INT32_MAX} - INT32_MIN), 10, 0xFFFF, 127, -127},
+        {655350, 0, 10, 0xFFFF, 9, 0},        // exactly the longest ramp at the weakest strength
+        {655351, -655351, 10, 0xFFFF, 9, -9},  // one unit more: held at the longest
+        {65534, -1000, 10, 6554, 9, 0},
+        {1000, 0, 0, 0xFFFF, 0, 0},            // no strength: the longest ramp, no division by 0
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.dx << "," << c.dy << " at " << c.strength);
+        const std::uint16_t len = rampLength(c.dx, c.dy, c.strength);
+        EXPECT_EQ(len, c.length);
+        EXPECT_EQ(rampRate(c.dx, len, 2), c.xRate);
+        EXPECT_EQ(rampRate(c.dy, len, 2), c.yRate);
+    }
 }
 
 TEST(ClipCut, VerticalAndHorizontalCrossingsAreExact) {
@@ -91,6 +105,29 @@ TEST(ClipCut, EndsAtTheFarCornersOfTheIntRangeAreCutWithoutOverflow) {
     EXPECT_EQ(s, (Segment{-1000, -1000, 1000, 1000}));
     Segment outside{INT32_MIN, 5000, INT32_MAX, 5000};
     EXPECT_FALSE(clipSegment(outside, w));
+}
+
+TEST(ClipCut, AProductBeyond64BitsGivesTheExactCut) {
+    // Ends at opposite corners of the 32-bit range and an edge near the middle: the
+    // product (x1 - x0) * (edge - y0) is about 2^63.6, beyond a signed 64-bit number. The cut
+    // is x0 + (2^32 - 12346) * (2^31 + 1000) / (2^32 - 1), truncated: -5173.
+    const Window w{INT32_MIN, INT32_MIN, INT32_MAX, 1000};
+    Segment s{INT32_MIN, INT32_MIN, INT32_MAX - 12345, INT32_MAX};
+    ASSERT_TRUE(clipSegment(s, w));
+    EXPECT_EQ(s, (Segment{INT32_MIN, INT32_MIN, -5173, 1000}));
+}
+
+TEST(ClipCut, MulDivIsExactAcrossThe128BitProduct) {
+    struct Case { std::int64_t a, b, c, q; };
+    const Case cases[] = {
+        {4294967295, 4294967293, 7, 2635249150932811776},
+        {-4294967295, 4294967293, 7, -2635249150932811776},
+        {8589934597, -8589934599, 8589934601, -8589934595},
+        {std::int64_t{1} << 62, 4, 8, std::int64_t{1} << 61},
+        {-7, 3, 2, -10},  // truncates toward zero
+        {7, -3, -2, 10},
+    };
+    for (const Case& c : cases) EXPECT_EQ(mulDiv(c.a, c.b, c.c), c.q) << c.a << " * " << c.b << " / " << c.c;
 }
 
 TEST(SaturatedTruncation, KeepsTheRangeSymmetric) {
