@@ -1,7 +1,9 @@
 // The replay of a display list: nothing but bus cycles and waits, everything else was
 // decided when the list was built. The one freedom is timing: the end of a line that left
 // the beam on is folded into the set-up of the next move or line (merge), so the beam is
-// blanked while the next rates settle.
+// blanked while the next rates settle. Once a hand-over has merged, every later ramp takes
+// the merged set-up (its blanking and its wait) until a zero element: a line after its own
+// move then waits out the end of the line before that move.
 #include <cstdio>
 
 #include "EngineBus.h"
@@ -34,7 +36,13 @@ bool isRamp(const PipelineDisplayItem& e) { return e.type == PL_MOVE || e.type =
 
 struct Replay {
     bool merge = false;
+    bool lit = false;  // the beam is on (PCR last written 0xEE)
     int lineIndex = 0;
+
+    void pcr(std::uint8_t v) {
+        write(ViaPCR, v);
+        lit = v == PcrBeamOn;
+    }
 
     void intensity(const PipelineDisplayItem& e) {
         if (browseMode) return;
@@ -92,26 +100,28 @@ struct Replay {
         // 2. Settling of the Y sample-and-hold; a drop to 0 takes longer.
         int settle;
         if (e.flags & PL_AFTER_ZERO) {
-            write(ViaPCR, PcrBlank);
+            pcr(PcrBlank);
             spent += 2;
             settle = (e.flags & PL_Y_TO_ZERO) ? 11 : 5;
         } else {
             settle = (e.flags & PL_Y_TO_ZERO) ? 13 : 7;
         }
         // 3. A merged hand-over: the line before is still lit; blank it once its end has
-        // had its time, overlapping that with the settling.
-        if (merge) {
-            merge = false;
+        // had its time, overlapping that with the settling. A line joined to a lit one with
+        // the beam kept on (beamOffBetweenConsecutiveDraws 0) is the exception: the merged
+        // set-up would blank it, and it would be drawn dark.
+        const bool keptOn = lit && !(e.flags & PL_BLANK_BEFORE);
+        if (merge && !keptOn) {
             int rest = DELAY_AFTER_T1_END_VALUE - spent - (e.type == PL_DRAW ? kLineMergeEarlier : 0);
             if (rest >= settle) {
                 v_delayCycles(rest);
-                write(ViaPCR, PcrBlank);
+                pcr(PcrBlank);
             } else {
                 if (rest > 0) {
                     v_delayCycles(rest);
                     settle -= rest;
                 }
-                write(ViaPCR, PcrBlank);
+                pcr(PcrBlank);
                 v_delayCycles(settle);
             }
         } else {
@@ -127,21 +137,21 @@ struct Replay {
         setMarkStart();
         if (!(e.flags & PL_SAME_LOW_BYTE)) write(ViaT1CL, static_cast<std::uint8_t>(e.scale & 0xFF));
         write(ViaT1CH, static_cast<std::uint8_t>((e.scale >> 8) & 0xFF));
-        if (e.flags & PL_BEAM_ON) write(ViaPCR, PcrBeamOn);
+        if (e.flags & PL_BEAM_ON) pcr(PcrBeamOn);
     }
 
     void element(const PipelineDisplayItem& e) {
         switch (e.type) {
             case PL_ZERO:
                 if (myDebug) std::printf("PL ZERO\r");
-                write(ViaPCR, PcrZeroBlank);
+                pcr(PcrZeroBlank);
                 currentCursorX = currentCursorY = 0;
                 merge = false;
                 break;
             case PL_INTENSITY: intensity(e); break;
             case PL_DOT:
                 if (myDebug) std::printf("PL Dot\r");
-                if (e.flags & PL_BEAM_ON) write(ViaPCR, PcrBeamOn);
+                if (e.flags & PL_BEAM_ON) pcr(PcrBeamOn);
                 break;
             case PL_MOVE:
             case PL_DRAW: ramp(e); break;
@@ -160,7 +170,7 @@ struct Replay {
                     merge = true;
                 } else {
                     v_delayCycles(DELAY_AFTER_T1_END_VALUE);
-                    write(ViaPCR, PcrBlank);
+                    pcr(PcrBlank);
                 }
             } else {
                 v_delayCycles(kSampleSettleCycles);
@@ -168,9 +178,9 @@ struct Replay {
             }
         } else if (next.flags & PL_WAIT_BEFORE) {
             v_delayCycles(next.wait);
-            if (blank) write(ViaPCR, PcrBlank);
+            if (blank) pcr(PcrBlank);
         } else if (blank) {
-            write(ViaPCR, PcrBlank);
+            pcr(PcrBlank);
         }
     }
 };

@@ -104,6 +104,70 @@ TEST_F(Replay, JoinedLinesHandOverWithOrWithoutBlanking) {
     }
 }
 
+// A lit line, then a move, then the next element. The move's set-up is a merged hand-over
+// (the line before is lit): it blanks that line. A merge, once made, holds until a zero, so a
+// line after the move takes the merged set-up too: 8 waits after the move's ramp, its Y
+// channel selected (spent 3), then DELAY_AFTER_T1_END_VALUE - 3 - 5 = 12 waits before the
+// blanking (longer than the 7-wait settle), and the multiplexer off at once. A dot after the
+// move is not a ramp: it comes on 12 waits after the move's end.
+TEST_F(Replay, AfterAMergedHandOverTheNextRampTakesTheMergedSetUp) {
+    v_directDraw32(0, 0, 1000, 0, 100);  // X rate 1000 / 12 = 83
+    v_directDraw32(2000, 500, 2000, 1500, 100);  // move by (1000, 500): Y 41, X 83; line Y 83
+    buildAndReplay();
+    const std::size_t firstOn = find(PCR, 0xEE);
+    const std::size_t lineEnd = rampEndSeen(firstOn);
+    // The move's set-up: Y channel, DAC 41, then the merged blanking, 20 - 7 = 13 waits after
+    // the rate is in (no waiting beyond that for the 7-wait settle).
+    EXPECT_EQ(writes(lineEnd + 1).front(), (Write{ORB, 0x80}));
+    const std::size_t moveBlank = find(PCR, 0xCE, lineEnd);
+    EXPECT_EQ(moveBlank, lineEnd + 3);
+    EXPECT_EQ(log()[moveBlank - 1].value, 41);
+    EXPECT_NEAR(cyclesBetween(moveBlank - 1, moveBlank), afterWait(13), kSpinTolerance);
+    EXPECT_EQ(log()[moveBlank + 1].reg, ORB);
+    EXPECT_EQ(log()[moveBlank + 1].value, 0x81);
+    // The line after the move.
+    const std::size_t moveEnd = rampEndSeen(moveBlank);
+    const std::vector<Write> setUp = writes(moveEnd + 1);
+    ASSERT_GE(setUp.size(), 4u);
+    EXPECT_EQ(std::vector<Write>(setUp.begin(), setUp.begin() + 3),
+              (std::vector<Write>{{ORB, 0x80}, {PCR, 0xCE}, {ORB, 0x81}}));
+    EXPECT_NEAR(cyclesBetween(moveEnd, moveEnd + 1), afterWait(8), kSpinTolerance);
+    EXPECT_NEAR(cyclesBetween(moveEnd + 1, moveEnd + 2), afterWait(12), kSpinTolerance);
+    EXPECT_NEAR(cyclesBetween(moveEnd + 2, moveEnd + 3), accessCycles(), kSpinTolerance);
+    const std::size_t secondOn = find(PCR, 0xEE, moveEnd);
+    EXPECT_EQ(log()[secondOn - 1].reg, T1CH);
+    EXPECT_EQ(countWrites(Write{PCR, 0xEE}), 2);
+    handlePipeline();
+
+    // A dot after the move.
+    v_directDraw32(0, 0, 1000, 0, 100);
+    v_directDraw32(2000, 500, 2000, 500, 100);
+    buildAndReplay();
+    const std::size_t dotMoveEnd = rampEndSeen(find(PCR, 0xCE, rampEndSeen(find(PCR, 0xEE))));
+    const std::size_t dotOn = dotMoveEnd + 1;
+    EXPECT_EQ(log()[dotOn].reg, PCR);
+    EXPECT_EQ(log()[dotOn].value, 0xEE);
+    EXPECT_NEAR(cyclesBetween(dotMoveEnd, dotOn), afterWait(12), kSpinTolerance);
+}
+
+// With the beam kept on between joined lines, a merge still in force from an earlier move
+// must not blank the second of two joined lines: it would be drawn dark.
+TEST_F(Replay, AMergeInForceNeverBlanksALineJoinedWithTheBeamKeptOn) {
+    beamOffBetweenConsecutiveDraws = 0;
+    v_directDraw32(0, 0, 1000, 0, 100);
+    v_directDraw32(2000, 500, 2000, 1500, 100);  // after a move: the merge is in force
+    v_directDraw32(2000, 1500, 3000, 2500, 100);  // joined, the beam kept on: Y 83 held
+    buildAndReplay();
+    const std::size_t secondOn = find(PCR, 0xEE, find(PCR, 0xEE) + 1);
+    const std::size_t secondEnd = rampEndSeen(secondOn);
+    // The third line's set-up: no Y load (spent 1), the 8-wait hand-over and the 7-wait
+    // settle, the multiplexer off and the X rate, the ramp; then only the end's blanking.
+    EXPECT_EQ(writes(secondEnd + 1), (std::vector<Write>{{ORB, 0x81}, {ORA, 83}, {T1CH, 0},
+                                                         {PCR, 0xCE}, {PCR, 0xCE}, {PCR, 0xCC}}));
+    EXPECT_NEAR(cyclesBetween(secondEnd, secondEnd + 1), afterWait(8 + 7), 2 * kSpinTolerance);
+    EXPECT_EQ(countWrites(Write{PCR, 0xEE}), 2);
+}
+
 TEST_F(Replay, FirstRampAfterAZeroReleasesItAfterTheZeroDelay) {
     v_directDraw32(6000, 3000, 6000, 3100, 100);  // beyond resetToZeroDifMax from the centre
     buildAndReplay();
