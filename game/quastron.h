@@ -197,6 +197,10 @@ extern const char *samplename[12];
 
 int32_t graphics_init(int32_t unused1, int32_t unused2, int32_t *palette);
 int32_t graphics_update(void);
+/* One refresh of the screen while the game waits for its next frame: shows the frame just
+ * drawn, or shows it again, and returns at the end of the console's refresh period. 1, or 0
+ * when there is no screen to refresh (the wait then sleeps). */
+int32_t graphics_refresh(void);
 void graphics_exit(void);
 void set_colour(int32_t colour);
 void MoveTo(int32_t x, int32_t y);

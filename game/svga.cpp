@@ -9,6 +9,7 @@
 
 #include "game/arith.h"
 #include "game/quastron.h"
+#include "vecsvga.h"
 #include "vectrex/vectrexInterface.h"
 
 namespace {
@@ -69,6 +70,8 @@ int32_t graphics_init(int32_t, int32_t, int32_t *palette) {
 }
 
 int32_t graphics_update(void) { return keyboard_update(); }
+
+int32_t graphics_refresh(void) { return __vecsvga_refresh(); }
 
 void graphics_exit(void) {
     keyboard_close();

@@ -1,5 +1,5 @@
 // The 50 ms frame clock: SIGALRM from the real-time interval timer, a flag set by the handler,
-// and a sleep in sigsuspend until the flag is set.
+// and the wait for the flag, during which the screen is refreshed.
 #include <signal.h>
 #include <sys/time.h>
 
@@ -28,10 +28,18 @@ void start_timer(void) {
     setitimer(ITIMER_REAL, &period, nullptr);
 }
 
-// SIGALRM stays blocked except inside sigsuspend, so a tick between the test of the flag
-// and the sleep cannot be lost. Ticks during a long frame are not counted: the flag records
-// only that one came.
+// A vector screen shows a line only while the beam passes over it: while the game waits, the
+// console's refresh runs on (50 times a second at the default period), each refresh showing
+// the frame just drawn, whole. A refresh returns at the end of its period and the flag is
+// looked at then, so a tick is taken at most one refresh period late and never lost. On a Pi
+// the program is the console's only job: the CPU this keeps busy buys a steady picture.
+//
+// Without a screen to refresh the wait sleeps: SIGALRM stays blocked except inside
+// sigsuspend, so a tick between the test of the flag and the sleep cannot be lost. Ticks
+// during a long frame are not counted: the flag records only that one came.
 void wait_for_timer(void) {
+    while (timer_flag == 0 && graphics_refresh() != 0) {
+    }
     sigset_t alarm;
     sigset_t previous;
     sigemptyset(&alarm);

@@ -2,10 +2,12 @@
 // calls of start_timer and wait_for_timer here (--wrap); in real time they go on to the
 // program's own clock (SIGALRM from the interval timer), in virtual time (the recorder) a
 // frame tick comes every 50 ms of console time, so a recording is exact and as fast as
-// the host can run it. Either way the launcher gets its tick between two frames.
+// the host can run it; while the game waits for it, the screen is refreshed as in real time.
+// Either way the launcher gets its tick between two frames.
 #include <cstdint>
 
 #include "console/Console.h"
+#include "game/quastron.h"
 #include "play/Launch.h"
 
 extern "C" {
@@ -38,14 +40,22 @@ extern "C" void __wrap_wait_for_timer(void) {
         __real_wait_for_timer();
     } else {
         // Ticks come at firstTick + k periods. If one came since the last was taken, it is
-        // taken at once (the flag records only that one came); else time passes until the next.
+        // taken at once (the flag records only that one came). Until then the game refreshes
+        // the screen, as its own wait does, and a tick that falls due during a refresh is
+        // taken when that refresh ends; without a screen to refresh, time passes to the tick.
         quastron::console::Console& c = quastron::console::Console::instance();
-        const std::uint64_t due = (c.now() - firstTick) / kFramePeriod;
-        if (due > ticksTaken) {
-            ticksTaken = due;
-        } else {
-            ++ticksTaken;
-            c.advance(firstTick + ticksTaken * kFramePeriod - c.now());
+        for (;;) {
+            const std::uint64_t due = (c.now() - firstTick) / kFramePeriod;
+            if (due > ticksTaken) {
+                ticksTaken = due;
+                break;
+            }
+            const quastron::console::Tick before = c.now();
+            if (graphics_refresh() == 0 || c.now() == before) {
+                ++ticksTaken;
+                c.advance(firstTick + ticksTaken * kFramePeriod - c.now());
+                break;
+            }
         }
     }
     quastron::play::programFrameTick();

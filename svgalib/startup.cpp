@@ -20,6 +20,7 @@ int __vecsvga_startup(void) {
         return -1;
     }
     v_init();
+    __vecsvga_wholeframes = 0;  // a library just started has built no list to show again
     svgalib_initialised = 1;
     return 0;
 }

@@ -1,7 +1,9 @@
 // The svgalib video and vgagl calls on the vector screen. Each visible line or pixel becomes
 // one draw request of the vector engine, in the brightness of the current colour; the first
 // thing every visible drawing call does is the refresh check, which ends the console's frame
-// when its refresh period is over, so the screen is refreshed while the program draws.
+// when its refresh period is over, so the screen is refreshed while the program draws. For a
+// program that waits for its refreshes (refresh.cpp) that check shows its last whole frame
+// again instead of building the lines it is still drawing.
 #include <cstdint>
 
 #include "mode.h"
@@ -103,7 +105,11 @@ void gl_setpalettecolor(int /*c*/, int /*r*/, int /*g*/, int /*b*/) {}
 
 void __vecsvga_recalcheck(void) {
     if (!svgalib_initialised) return;
-    if (vectrexread(kViaIfr) & kIfrTimer2) v_WaitRecal();
+    if ((vectrexread(kViaIfr) & kIfrTimer2) == 0) return;
+    if (__vecsvga_wholeframes)
+        v_WaitRecal_buffered(0);
+    else
+        v_WaitRecal();
 }
 
 }

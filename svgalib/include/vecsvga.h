@@ -31,8 +31,16 @@ extern uint8_t beamintensity;       /* brightness of every line drawn; 0 draws n
 extern int32_t vgacolor;            /* kept for svgalib programs; nothing reads it */
 extern int32_t vgabackgroundcolor;  /* kept for svgalib programs; nothing reads it */
 
-/* The refresh check alone: ends the frame (v_WaitRecal) if timer 2 has run out. */
+/* The refresh check alone: ends the frame (v_WaitRecal) if timer 2 has run out; once the
+ * program waits for its refreshes, it shows the last whole frame again instead. */
 void __vecsvga_recalcheck(void);
+/* One refresh of the screen, for a program waiting for its next frame (or for the screen's
+ * next refresh): shows the frame drawn since the last refresh, or the last one again when
+ * nothing was drawn, and returns when the refresh period (timer 2) has run out and restarted.
+ * From the first call on, every refresh shows a whole frame. 1, or 0 before the start (then
+ * nothing happens and the call returns at once). */
+int __vecsvga_refresh(void);
+extern uint8_t __vecsvga_wholeframes; /* 1 once the program waits for its refreshes */
 /* A screen coordinate of the current mode as a vector coordinate. */
 int32_t __vecsvga_scalexcoordinate(int32_t x);
 int32_t __vecsvga_scaleycoordinate(int32_t y);

@@ -86,6 +86,8 @@ int keyboard_update(void) {
     return 1;
 }
 void keyboard_close(void) { Record({Op::KeyClose}); }
+// No console behind the double: there is no screen to refresh, so the frame wait sleeps.
+int __vecsvga_refresh(void) { return 0; }
 int keyboard_keypressed(int scancode) {
     if (scancode < 0 || scancode >= static_cast<int>(state.keys.size())) return 0;
     return state.keys[static_cast<size_t>(scancode)];
