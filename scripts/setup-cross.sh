@@ -38,3 +38,13 @@ for arch in armel armhf; do
     dpkg-deb -x "$(ls "$sysroots"/debs/libbcm2835-dev_*_"$arch".deb | head -n 1)" "$root"
   fi
 done
+
+# zlib for the emulated console's snapshots, built for armel: its -dev package asks for the
+# target's libc as a package, which the cross compiler carries itself, so it is unpacked
+# into the sysroot as well (the build links its static library).
+root="$sysroots/armel"
+if [ ! -f "$root/usr/include/zlib.h" ]; then
+  mkdir -p "$root" "$sysroots/debs"
+  (cd "$sysroots/debs" && apt-get download "zlib1g-dev:armel" >/dev/null 2>&1)
+  dpkg-deb -x "$(ls "$sysroots"/debs/zlib1g-dev_*_armel.deb | head -n 1)" "$root"
+fi
