@@ -73,6 +73,14 @@ void v_WaitRecal_buffered(int build) {
         valueChangeDelay = 0;
     }
 
+    // The program's sound, once a refresh: the beam is blanked and held at zero, so port A
+    // and the sound chip's bus lines are free, and the writes go into time the boundary
+    // spends waiting anyway. The effects' pace is the refresh's.
+    if (sfxAtRecal) {
+        v_playAllSFX();
+        v_doSound();
+    }
+
     while ((read(ViaIFR) & IfrTimer2) == 0) {
         if (consoleWasReset()) handleConsoleReset();
     }

@@ -22,6 +22,7 @@ const uint8_t* sfx_pointer_3_org = nullptr;
 int sfx_status_1 = 0;
 int sfx_status_2 = 0;
 int sfx_status_3 = 0;
+int sfxAtRecal = 0;
 }
 
 namespace vectrex::services {
@@ -167,6 +168,7 @@ void v_initSound(void) {
     ymLength = 0;
     ymBuffer = nullptr;
     ymloop = 1;
+    sfxAtRecal = 0;
     v_noSound();
 }
 
@@ -222,6 +224,8 @@ void v_playAllSFX(void) {
     play_sfx2();
     play_sfx3();
 }
+
+void v_setSFXAtRecal(int on) { sfxAtRecal = on != 0 ? 1 : 0; }
 
 void v_playDirectSampleAll(const uint8_t* samples, int count, int rate) {
     if (samples == nullptr || count <= 0 || rate <= 0) return;

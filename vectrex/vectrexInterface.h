@@ -311,6 +311,11 @@ extern const uint8_t *sfx_pointer_3_org;
 extern int sfx_status_1;          /* 0 free, 1 plays once, 2 repeats */
 extern int sfx_status_2;
 extern int sfx_status_3;
+/* 1: every frame boundary plays one frame of each effect channel and flushes the double
+ * buffer, between the replay and the wait for the refresh timer (the beam blanked and held at
+ * zero), as a console game calls its sound routine once a refresh. 0 (the default): the
+ * boundary leaves the chip alone and the program flushes when it likes. */
+extern int sfxAtRecal;
 
 void v_writePSG(uint8_t reg, uint8_t value);
 uint8_t v_readPSG(uint8_t reg);
@@ -330,6 +335,7 @@ int play_sfx1(void);
 int play_sfx2(void);
 int play_sfx3(void);
 void v_playAllSFX(void);
+void v_setSFXAtRecal(int on); /* sets sfxAtRecal */
 void v_playDirectSampleAll(const uint8_t *samples, int count, int rate);
 
 /* ---- Text ------------------------------------------------------------------------------------ */

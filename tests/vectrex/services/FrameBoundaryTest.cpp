@@ -150,6 +150,42 @@ TEST_F(FrameBoundaryTest, TheButtonByteLastReadDecidesTheGestures) {
     EXPECT_EQ(inCalibration, 0);
 }
 
+// With sfxAtRecal set, every boundary plays one frame of each effect channel and flushes it
+// after the replay, before it waits for the refresh timer; without, it leaves the chip alone.
+TEST_F(FrameBoundaryTest, SfxAtRecalPlaysAnEffectFrameAtEveryBoundaryBeforeTheWait) {
+    const std::uint8_t effect[] = {0x2F, 0x10, 0x00, 0x95, 0xD0, 0x20};
+    v_writePSG_double_buffered(7, 0x3F);
+    v_playSFXCont(effect, 0, 0);
+    v_WaitRecal();
+    EXPECT_EQ(console().psgWrites, std::vector<PsgWrite>{}) << "off by default";
+
+    v_initSound();
+    v_writePSG_double_buffered(7, 0x3F);
+    v_playSFXCont(effect, 0, 0);
+    v_setSFXAtRecal(1);
+    console().clearLogs();
+    v_WaitRecal();
+    EXPECT_EQ(console().psgWrites, (std::vector<PsgWrite>{{0, 0x10}, {7, 0x36}, {8, 15}}));
+    // The last chip write comes before the wait's first IFR read and the re-arm.
+    std::size_t lastChipWrite = 0, firstWaitRead = 0, reArm = 0;
+    for (std::size_t i = 0; i < console().log.size(); ++i) {
+        const Access& a = console().log[i];
+        if (a.write && a.reg == ORB && a.value == 0x91) lastChipWrite = i;
+        if (!a.write && a.reg == IFR && firstWaitRead == 0 && lastChipWrite != 0) firstWaitRead = i;
+        if (a.write && a.reg == T2CH) reArm = i;
+    }
+    EXPECT_GT(firstWaitRead, lastChipWrite);
+    EXPECT_GT(reArm, lastChipWrite);
+    console().clearLogs();
+    v_WaitRecal();
+    EXPECT_EQ(console().psgWrites, (std::vector<PsgWrite>{{7, 0x3F}, {8, 5}}));
+    console().clearLogs();
+    v_WaitRecal();  // the end marker: nothing changes
+    EXPECT_EQ(console().psgWrites, std::vector<PsgWrite>{});
+    v_initSound();
+    EXPECT_EQ(sfxAtRecal, 0) << "the sound reset turns it off again";
+}
+
 TEST_F(FrameBoundaryTest, AllFourButtonsEndTheProgramWithStatus0) {
     const ChildResult r = runInChild([] {
         console().buttonsHeld = 0x0F;
