@@ -21,6 +21,13 @@ struct Program {
     const char* about;
 };
 
+// Parses the launcher's options and runs the program they name (one linked in, or with
+// --run a program of its own) until it ends; the launcher's exit status.
+int launch(int argc, char** argv);
+
+// In a program built with the SDK: that program, run by its own copy of the launcher.
+Program hostedProgram();
+
 }  // namespace quastron::play
 
 // The demo program: draws through the console's VIA until the game is linked in.

@@ -23,7 +23,7 @@ bool numberOf(std::string_view s, T& out, T lo, T hi) {
 
 std::string helpText(const std::string& self, const std::vector<std::string>& programs) {
     std::ostringstream s;
-    s << "Usage: " << self << " [options]\n"
+    s << "Usage: " << self << " [options] [--run PROGRAM [ARGS...]]\n"
       << "Runs a program on the emulated console, shown in a window, in this terminal, or recorded.\n"
       << "\n"
       << "Front end (default: a window when a display is present, else the terminal):\n"
@@ -38,6 +38,9 @@ std::string helpText(const std::string& self, const std::vector<std::string>& pr
         s << ' ' << p;
     }
     s << " (default " << (programs.empty() ? "none" : programs.front()) << ")\n"
+      << "  --run PROGRAM [ARGS]  run a program built with the SDK for the emulated console, with\n"
+      << "                        its own arguments (everything after PROGRAM); the options before\n"
+      << "                        --run apply to it, and its exit status is the launcher's\n"
       << "\n"
       << "Picture:\n"
       << "  --framing face|drawn  face: the console's visible face; drawn: everything drawn, at\n"
@@ -119,6 +122,14 @@ ParseResult parseOptions(int argc, const char* const* argv, const std::vector<st
                 return error("no program '" + std::string(v) + "' is linked in");
             }
             o.program = v;
+        } else if (a == "--run") {
+            if (i + 1 >= argc || argv[i + 1][0] == '\0') {
+                return error("--run needs a program");
+            }
+            o.forwarded.assign(argv + 1, argv + i);
+            o.runProgram = argv[i + 1];
+            o.runArgs.assign(argv + i + 2, argv + argc);
+            break;
         } else if (a == "--framing") {
             if (!value(v) || (v != "face" && v != "drawn")) {
                 return error("--framing takes face or drawn");
@@ -184,6 +195,9 @@ ParseResult parseOptions(int argc, const char* const* argv, const std::vector<st
         } else {
             return error("unknown option '" + std::string(a) + "'");
         }
+    }
+    if (!o.runProgram.empty() && !o.program.empty()) {
+        return error("--program and --run name two programs; give one");
     }
     if (o.program.empty() && !programs.empty()) {
         o.program = programs.front();

@@ -14,6 +14,12 @@ struct Options {
     enum class FrontEnd { Auto, Window, Terminal, Record };
     FrontEnd frontEnd = FrontEnd::Auto;
     std::string program;  // empty: the first one linked in (the game when present)
+    // --run PROGRAM [ARGS...]: a program built with the SDK, started as a process of its own
+    // with these arguments; `forwarded` are the launcher options given before --run, which
+    // the program's own copy of the launcher takes.
+    std::string runProgram;
+    std::vector<std::string> runArgs;
+    std::vector<std::string> forwarded;
     console::Framing framing = console::Framing::Drawn;
     bool stats = false;
     // The calendar clock the program reads, in seconds since 1970 at the start of the run;

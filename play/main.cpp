@@ -22,6 +22,7 @@
 #include "play/Launch.h"
 #include "play/Options.h"
 #include "play/Recorder.h"
+#include "play/RunProgram.h"
 #include "play/Session.h"
 #include "play/Terminal.h"
 #include "play/Window.h"
@@ -38,10 +39,15 @@ using console::Console;
 
 const std::vector<Program>& programs() {
     static const std::vector<Program> list = {
+#ifdef QUASTRON_PLAY_HOSTED
+        hostedProgram(),
+#endif
 #ifdef QUASTRON_PLAY_HAS_GAME
         {"quastron", quastron_program_game_main, "the game"},
 #endif
+#ifndef QUASTRON_PLAY_HOSTED
         {"demo", quastron_demo_main, "a ship that turns with the stick, drawn straight through the VIA"},
+#endif
     };
     return list;
 }
@@ -185,6 +191,9 @@ int launch(int argc, char** argv) {
     case ParseResult::Run:
         break;
     }
+    if (!o.runProgram.empty()) {
+        return runProgramProcess(o);
+    }
     if (o.frontEnd == Options::FrontEnd::Auto) {
 #ifdef QUASTRON_HAVE_WINDOW
         o.frontEnd = windowAvailable() ? Options::FrontEnd::Window : Options::FrontEnd::Terminal;
@@ -290,4 +299,6 @@ int launch(int argc, char** argv) {
 
 }  // namespace quastron::play
 
+#ifndef QUASTRON_PLAY_HOSTED
 int main(int argc, char** argv) { return quastron::play::launch(argc, argv); }
+#endif

@@ -3,6 +3,8 @@
 #include <array>
 #include <cstdint>
 #include <cstdio>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include "vecsvga.h"
 #include "vectrexInterface.h"
@@ -51,16 +53,33 @@ void readController() {
     v_readButtons();
 }
 
-void rebuild(const Controls& c) {
-    for (Scancode s : kControllerKeys) state[s] = 0;
-    // A button of controller 2 is the same key as that button of controller 1.
+__keyboard_handler handler = nullptr;  // nullptr: the default, which keeps the table
+
+// The key states the controller stands for, for a handler of the program's own.
+std::array<std::uint8_t, VGAKEYBOARD_KEYS> keysOf(const Controls& c) {
+    std::array<std::uint8_t, VGAKEYBOARD_KEYS> keys{};
     const unsigned either = (c.buttons | (c.buttons >> 4)) & 0x0Fu;
     for (unsigned b = 0; b < kButtonKeys.size(); ++b)
-        if (either & (1u << b)) state[kButtonKeys[b]] = 1;
-    if (c.y == 1) state[kUp] = 1;
-    else if (c.y == -1) state[kDown] = 1;
-    if (c.x == -1) state[kLeft] = 1;
-    else if (c.x == 1) state[kRight] = 1;
+        if (either & (1u << b)) keys[kButtonKeys[b]] = 1;
+    if (c.y == 1) keys[kUp] = 1;
+    else if (c.y == -1) keys[kDown] = 1;
+    if (c.x == -1) keys[kLeft] = 1;
+    else if (c.x == 1) keys[kRight] = 1;
+    return keys;
+}
+
+void tellHandler(const Controls& before, const Controls& now) {
+    const auto was = keysOf(before);
+    const auto is = keysOf(now);
+    for (Scancode s : kControllerKeys) {
+        if (was[s] != is[s]) handler(s, is[s] ? KEY_EVENTPRESS : KEY_EVENTRELEASE);
+    }
+}
+
+// The twelve entries the controller writes, as it stands now; no others.
+void rebuild(const Controls& c) {
+    const auto keys = keysOf(c);
+    for (Scancode s : kControllerKeys) state[s] = keys[s];
 }
 
 }  // namespace
@@ -84,7 +103,11 @@ int keyboard_update(void) {
     readController();
     const Controls now = lastRead();
     if (now == before) return 0;
-    rebuild(now);
+    if (handler) {
+        tellHandler(before, now);
+    } else {
+        rebuild(now);
+    }
     return 1;
 }
 
@@ -107,8 +130,22 @@ void keyboard_waitforupdate(void) {
         }
         readController();
     }
-    rebuild(lastRead());
+    if (handler) {
+        tellHandler(before, lastRead());
+    } else {
+        rebuild(lastRead());
+    }
 }
+
+int keyboard_init_return_fd(void) {
+    static int fd = -1;
+    if (keyboard_init() != 0) return -1;
+    if (fd < 0) fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+    return fd;
+}
+
+void keyboard_seteventhandler(__keyboard_handler h) { handler = h; }
+void keyboard_setdefaulteventhandler(void) { handler = nullptr; }
 
 void keyboard_translatekeys(int /*mask*/) {}
 

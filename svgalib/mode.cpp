@@ -5,7 +5,6 @@
 #include <limits>
 
 #include "vga.h"
-#include "vgagl.h"
 
 extern "C" {
 std::int32_t vgamode = 0;
@@ -50,13 +49,14 @@ extern "C" {
 
 int vga_hasmode(int mode) { return modeRecord(mode) ? 1 : 0; }
 
+// A number without a record is kept too (nothing is drawn in it), and reported with -1.
+// A new mode starts with the usual palette: colour numbers are the brightness table's.
 int vga_setmode(int mode) {
     vgamode = mode;
-    return 0;
+    rgbPalette = false;
+    return modeRecord(mode) ? 0 : -1;
 }
 
-int gl_setcontextvga(int m) { return modeRecord(m) ? 0 : 1; }
-int gl_setcontextvgavirtual(int m) { return modeRecord(m) ? 0 : 1; }
 
 // A mode without a record has no screen to map from: its coordinates all land on the
 // zero point, and the drawing calls draw nothing in it.

@@ -11,7 +11,6 @@
 #include "vectrexInterface.h"
 #include "viabus/viabus.h"
 #include "vga.h"
-#include "vgagl.h"
 
 extern "C" {
 std::uint8_t beamintensity = 0;
@@ -28,9 +27,6 @@ constexpr std::uint8_t kIfrTimer2 = 0x20;   // timer 2 has run out: the refresh 
 constexpr std::uint8_t kDefaultBrightness = 100;
 constexpr std::int32_t kDefaultColor = 255;
 
-// The palette has 16 entries; like the 16-colour modes, colour numbers use their low four bits.
-std::uint8_t brightnessOf(int colour) { return intensityPal[colour & 15]; }
-
 // Where a line may be drawn at all: in a visible brightness, on an open connection (before
 // the start the bus is not mapped), in a mode whose record gives the screen size.
 const info* drawingMode() {
@@ -38,7 +34,11 @@ const info* drawingMode() {
     return modeRecord(vgamode);
 }
 
-void drawLine(int x1, int y1, int x2, int y2) {
+}  // namespace
+
+namespace quastron::svgalib {
+
+void screenLine(int x1, int y1, int x2, int y2) {
     const info* m = drawingMode();
     if (!m) return;
     __vecsvga_recalcheck();
@@ -46,7 +46,7 @@ void drawLine(int x1, int y1, int x2, int y2) {
 }
 
 // A pixel is a line one vector unit long, to the right of the point.
-void drawPixel(int x, int y) {
+void screenPixel(int x, int y) {
     const info* m = drawingMode();
     if (!m) return;
     __vecsvga_recalcheck();
@@ -55,7 +55,15 @@ void drawPixel(int x, int y) {
     v_directDraw32(vx, vy, nextUnit(vx), vy, beamintensity);
 }
 
-}  // namespace
+void screenRun(int x, int y, int n) {
+    if (n <= 1) {
+        screenPixel(x, y);
+    } else {
+        screenLine(x, y, x + n - 1, y);
+    }
+}
+
+}  // namespace quastron::svgalib
 
 extern "C" {
 
@@ -74,34 +82,15 @@ int vga_setcolor(int color) {
     return 0;
 }
 
-int vga_setpalvec(int /*start*/, int num, int* /*pal*/) { return num; }
-
 int vga_drawline(int x1, int y1, int x2, int y2) {
-    drawLine(x1, y1, x2, y2);
+    screenLine(x1, y1, x2, y2);
     return 0;
 }
 
 int vga_drawpixel(int x, int y) {
-    drawPixel(x, y);
+    screenPixel(x, y);
     return 0;
 }
-
-void gl_line(int x1, int y1, int x2, int y2, int c) {
-    beamintensity = brightnessOf(c);
-    drawLine(x1, y1, x2, y2);
-}
-
-void gl_setpixel(int x, int y, int c) {
-    beamintensity = brightnessOf(c);
-    drawPixel(x, y);
-}
-
-// The vector screen is redrawn from the queued lines every refresh: there is no screen
-// memory to copy or clear, no clipping to switch and no palette.
-void gl_copyscreen(GraphicsContext* /*gc*/) {}
-void gl_clearscreen(int /*c*/) {}
-void gl_enableclipping(void) {}
-void gl_setpalettecolor(int /*c*/, int /*r*/, int /*g*/, int /*b*/) {}
 
 void __vecsvga_recalcheck(void) {
     if (!svgalib_initialised) return;

@@ -163,21 +163,104 @@ extern "C" {
 #define G400x600x16M32     144
 #define GLASTMODE          144
 
+/* What vga_getmodeinfo reports about a mode. */
+typedef struct {
+    int width;
+    int height;
+    int bytesperpixel;     /* 0 for the planar and text modes */
+    int colors;
+    int linewidth;         /* bytes per scan line */
+    int maxlogicalwidth;
+    int startaddressrange; /* 0: no display start to move */
+    int maxpixels;         /* width x height */
+    int haveblit;          /* 0: no accelerator */
+    int flags;             /* 0: none of the flags below */
+    /* Extended fields, valid only with EXT_INFO_AVAILABLE (never set here). */
+    int chiptype;
+    int memory;
+    int linewidth_unit;
+    char *linear_aperture;
+    int aperture_size;
+    void (*set_aperture_page)(int page);
+    void *extensions;
+} vga_modeinfo;
+
+/* vga_modeinfo flags. */
+#define HAVE_RWPAGE        1
+#define IS_INTERLACED      2
+#define IS_MODEX           4
+#define IS_DYNAMICMODE     8
+#define CAPABLE_LINEAR     16
+#define IS_LINEAR          32
+#define EXT_INFO_AVAILABLE 64
+#define RGB_MISORDERED     128
+#define HAVE_EXT_SET       256
+
 /* Opens the connection to the console and starts the interface library on the first call;
  * sets the default colour. 0, or -1 when the console cannot be reached. */
 int vga_init(void);
 void vga_disabledriverreport(void);
 /* 1 if the mode number has a record in the mode table, else 0. */
 int vga_hasmode(int mode);
-/* Selects the screen size that coordinates are scaled from. Always 0. */
+/* Selects the screen size that coordinates are scaled from: 0, or -1 for a number without
+ * a record (nothing is drawn in it). */
 int vga_setmode(int mode);
-/* Colour 0-15 (other numbers use their low four bits): the brightness of later lines and
- * pixels; colour 0 draws nothing. Always 0. */
+int vga_getcurrentmode(void);
+/* The mode SVGALIB_DEFAULT_MODE names (a name or a number), or -1. */
+int vga_getdefaultmode(void);
+int vga_lastmodenumber(void);            /* GLASTMODE */
+int vga_getmodenumber(const char *name); /* "G640x480x256", "TEXT" or "10"; -1 if none */
+char *vga_getmodename(int mode);         /* "" for a number without a record */
+vga_modeinfo *vga_getmodeinfo(int mode); /* NULL for a number without a record */
+/* The current mode's width, height and colours (0 in a mode without a record). */
+int vga_getxdim(void);
+int vga_getydim(void);
+int vga_getcolors(void);
+
+/* Colours. A colour number selects a beam brightness: in modes of up to 256 colours from the
+ * console's 16-entry table (other numbers use their low four bits; colour 0 draws nothing),
+ * in the 32K, 64K and 16M modes from the pixel value's luminance. The palette is kept and
+ * read back, but does not change the brightness of a colour number. */
 int vga_setcolor(int color);
-/* Accepted and ignored: a vector screen has no colour palette. Returns num. */
-int vga_setpalvec(int start, int num, int *pal);
+int vga_setrgbcolor(int red, int green, int blue); /* 0-255 each: the colour's luminance */
+int vga_setegacolor(int color);                    /* EGA colour 0-15: its luminance */
+int vga_white(void);                               /* the current mode's white */
+int vga_setpalette(int index, int red, int green, int blue); /* 0-63 each; always 0 */
+int vga_getpalette(int index, int *red, int *green, int *blue);
+int vga_setpalvec(int start, int num, int *pal);   /* num entries of three; returns num */
+int vga_getpalvec(int start, int num, int *pal);
+
+/* Drawing, in screen coordinates of the current mode. */
 int vga_drawline(int x1, int y1, int x2, int y2);
 int vga_drawpixel(int x, int y);
+/* A scan line (the mode's width of pixels) or a segment of one, one byte a pixel up to 256
+ * colours, else the mode's bytes per pixel: each run of lit pixels of one colour is drawn
+ * as one line; pixels of colour 0 stay dark. Always 0. */
+int vga_drawscanline(int line, unsigned char *colors);
+int vga_drawscansegment(unsigned char *colors, int x, int y, int length);
+/* -1: a vector screen has no pixel memory to read back. */
+int vga_getpixel(int x, int y);
+/* Starts a new picture: what was drawn since the last retrace is not shown. Always 0. */
+int vga_clear(void);
+/* The frame boundary: shows what was drawn since the last one (or, if nothing was, the last
+ * picture again) and returns when the next refresh (20 ms) begins. One picture a refresh. */
+void vga_waitretrace(void);
+/* Accepted: the beam has no memory to keep a picture in while the screen is dark. 0. */
+int vga_screenoff(void);
+int vga_screenon(void);
+
+/* Keys from the controller, as the console's terminal would give them: button 2 's',
+ * button 3 Tab, button 4 space, button 1 F1 ("\033[[A") and the stick the cursor keys
+ * ("\033[A" up, "\033[B" down, "\033[C" right, "\033[D" left), one byte per call.
+ * vga_getkey does not wait (0: no key); vga_getch waits, keeping the picture on the screen. */
+int vga_getkey(void);
+int vga_getch(void);
+
+/* With mouse support on, the mouse (the stick, vgamouse.h) works without mouse_init.
+ * Running in the background is accepted: the program always runs. */
+void vga_setmousesupport(int stat);
+void vga_runinbackground(int stat);
+int vga_runinbackground_version(void);
 
 #ifdef __cplusplus
 }

@@ -53,7 +53,8 @@ TEST_F(Scaling, FarOffScreenSaturates) {
 // vga_setmode takes any number; a mode without a record maps everything onto the centre.
 TEST_F(Scaling, ModeWithoutRecordMapsToTheCentre) {
     for (int mode : {145, -1}) {
-        EXPECT_EQ(vga_setmode(mode), 0);
+        // Kept, and reported as svgalib reports a mode it cannot set.
+        EXPECT_EQ(vga_setmode(mode), -1);
         EXPECT_EQ(vgamode, mode);
         EXPECT_EQ(__vecsvga_scalexcoordinate(640), 0);
         EXPECT_EQ(__vecsvga_scaleycoordinate(0), 0);

@@ -1,0 +1,121 @@
+#include "play/RunProgram.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace quastron::play {
+
+namespace {
+
+pid_t child = -1;
+
+// A stop request for the launcher is one for the program: it ends it, and its own copy of
+// the launcher puts the terminal back. Ctrl-C reaches the program from the terminal itself.
+void forward(int sig) {
+    if (child > 0) ::kill(child, sig);
+}
+
+// In the child, between fork and exec: only async-signal-safe calls.
+[[noreturn]] void startChild(const std::vector<char*>& argv, const std::vector<char*>& envp, int errorFd) {
+    ::execvpe(argv[0], argv.data(), envp.data());
+    const int e = errno;
+    ssize_t ignored = ::write(errorFd, &e, sizeof e);
+    (void)ignored;
+    ::_exit(127);
+}
+
+}  // namespace
+
+int runProgramProcess(const Options& o) {
+    const char* name = o.runProgram.c_str();
+    std::vector<std::string> env;
+    env.push_back(std::string(kHostedArgCount) + "=" + std::to_string(o.forwarded.size()));
+    for (std::size_t i = 0; i < o.forwarded.size(); ++i) {
+        env.push_back(std::string(kHostedArgPrefix) + std::to_string(i + 1) + "=" + o.forwarded[i]);
+    }
+    int errorPipe[2];
+    int readyPipe[2];
+    if (::pipe2(errorPipe, O_CLOEXEC) != 0 || ::pipe2(readyPipe, O_CLOEXEC) != 0) {
+        std::fprintf(stderr, "quastron-play: cannot start %s: %s\n", name, std::strerror(errno));
+        return 126;
+    }
+    // The ready pipe's write end goes to the program (without close-on-exec), under a
+    // number of its own that the program reads from the environment.
+    const int readyFd = ::fcntl(readyPipe[1], F_DUPFD, 3);
+    env.push_back(std::string(kHostedReadyFd) + "=" + std::to_string(readyFd));
+    // The program's environment: the launcher's, without any such variables of an outer
+    // run, and these.
+    std::vector<char*> envp;
+    for (char** e = environ; *e != nullptr; ++e) {
+        if (std::strncmp(*e, "QUASTRON_PLAY_", 14) != 0) envp.push_back(*e);
+    }
+    for (const std::string& e : env) envp.push_back(const_cast<char*>(e.c_str()));
+    envp.push_back(nullptr);
+    std::vector<char*> argv;
+    argv.push_back(const_cast<char*>(name));
+    for (const std::string& a : o.runArgs) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+
+    std::fflush(stdout);
+    std::fflush(stderr);
+    child = ::fork();
+    if (child < 0) {
+        std::fprintf(stderr, "quastron-play: cannot start %s: %s\n", name, std::strerror(errno));
+        return 126;
+    }
+    if (child == 0) {
+        startChild(argv, envp, errorPipe[1]);
+    }
+    ::close(errorPipe[1]);
+    ::close(readyPipe[1]);
+    ::close(readyFd);
+
+    // Ctrl-C and Ctrl-\ go to the program, which is in this terminal's foreground group;
+    // the launcher stays to report how it ended.
+    ::signal(SIGINT, SIG_IGN);
+    ::signal(SIGQUIT, SIG_IGN);
+    ::signal(SIGTERM, forward);
+    ::signal(SIGHUP, forward);
+
+    int execError = 0;
+    const bool notStarted = ::read(errorPipe[0], &execError, sizeof execError) == sizeof execError;
+    int status = 0;
+    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    if (notStarted) {
+        std::fprintf(stderr, "quastron-play: cannot start %s: %s\n", name, std::strerror(execError));
+        return execError == ENOENT ? 127 : 126;
+    }
+    // The program says at start that it carries the launcher; anything else ran without
+    // the emulated console. Whatever the program left open, this looks without waiting.
+    pollfd ready{readyPipe[0], POLLIN, 0};
+    char byte = 0;
+    const bool hosted = ::poll(&ready, 1, 0) == 1 && (ready.revents & POLLIN) && ::read(readyPipe[0], &byte, 1) == 1;
+
+    if (WIFSIGNALED(status)) {
+        const int sig = WTERMSIG(status);
+        std::fprintf(stderr, "quastron-play: %s crashed: %s (signal %d)%s\n", name, strsignal(sig), sig,
+                     WCOREDUMP(status) ? ", core dumped" : "");
+        return 128 + sig;
+    }
+    if (!hosted) {
+        std::fprintf(stderr,
+                     "quastron-play: %s ran without the emulated console (status %d): build it with the SDK for the "
+                     "emulated platform (pkg-config quastron-svgalib or quastron-vectrex, or find_package(Quastron))\n",
+                     name, WEXITSTATUS(status));
+        return 1;
+    }
+    return WEXITSTATUS(status);
+}
+
+}  // namespace quastron::play
