@@ -25,10 +25,36 @@ void forward(int sig) {
     if (child > 0) ::kill(child, sig);
 }
 
-// In the child, between fork and exec: only async-signal-safe calls.
-[[noreturn]] void startChild(const std::vector<char*>& argv, const std::vector<char*>& envp, int errorFd) {
-    ::execvpe(argv[0], argv.data(), envp.data());
-    const int e = errno;
+// Where to look for the program: the path as given when it has a slash, else each directory of
+// PATH in turn, as a shell does (but without a shell's retry of a file that is not a program
+// as a script: a file the kernel cannot start is reported).
+std::vector<std::string> candidates(const std::string& name) {
+    if (name.find('/') != std::string::npos) return {name};
+    std::vector<std::string> out;
+    const char* path = std::getenv("PATH");
+    std::string dirs = path ? path : "/usr/local/bin:/usr/bin:/bin";
+    for (std::size_t start = 0;;) {
+        const std::size_t end = dirs.find(':', start);
+        const std::string dir = dirs.substr(start, end == std::string::npos ? std::string::npos : end - start);
+        out.push_back((dir.empty() ? "." : dir) + "/" + name);
+        if (end == std::string::npos) break;
+        start = end + 1;
+    }
+    return out;
+}
+
+// In the child, between fork and exec: only async-signal-safe calls. The first reason other
+// than "not there" is the one reported.
+[[noreturn]] void startChild(const std::vector<std::string>& paths, const std::vector<char*>& argv,
+                             const std::vector<char*>& envp, int errorFd) {
+    int e = ENOENT;
+    for (const std::string& p : paths) {
+        ::execve(p.c_str(), argv.data(), envp.data());
+        if (errno != ENOENT && errno != ENOTDIR) {
+            e = errno;
+            break;
+        }
+    }
     ssize_t ignored = ::write(errorFd, &e, sizeof e);
     (void)ignored;
     ::_exit(127);
@@ -66,6 +92,8 @@ int runProgramProcess(const Options& o) {
     for (const std::string& a : o.runArgs) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
 
+    const std::vector<std::string> paths = candidates(o.runProgram);
+
     std::fflush(stdout);
     std::fflush(stderr);
     child = ::fork();
@@ -74,7 +102,7 @@ int runProgramProcess(const Options& o) {
         return 126;
     }
     if (child == 0) {
-        startChild(argv, envp, errorPipe[1]);
+        startChild(paths, argv, envp, errorPipe[1]);
     }
     ::close(errorPipe[1]);
     ::close(readyPipe[1]);

@@ -1,0 +1,191 @@
+// quastron-play --run as a user runs it: programs built with the SDK, started by the launcher
+// in the recorder, judged by their exit status, what they print, and the refreshes on the tube.
+#include <gtest/gtest.h>
+#include <png.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+fs::path outputDir(const std::string& name) {
+    const char* base = std::getenv("QUASTRON_TEST_OUTPUT");
+    fs::path dir = fs::path(base ? base : fs::temp_directory_path().string()) / ("run-" + name);
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    return dir;
+}
+
+std::string readFile(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+std::string quoted(const std::string& s) {
+    std::string q = "'";
+    for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return q + "'";
+}
+
+struct Ran {
+    int status = -1;  // the exit status, -1 if the launcher itself did not exit
+    std::string out, err;
+};
+
+Ran launcher(const fs::path& dir, const std::vector<std::string>& args) {
+    std::string command = quoted(QUASTRON_PLAY_BINARY);
+    for (const std::string& a : args) command += " " + quoted(a);
+    command += " >" + quoted((dir / "stdout").string()) + " 2>" + quoted((dir / "stderr").string()) + " </dev/null";
+    const int status = std::system(command.c_str());
+    Ran r;
+    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    r.out = readFile(dir / "stdout");
+    r.err = readFile(dir / "stderr");
+    return r;
+}
+
+// One line of the recorder's summary.txt.
+struct RefreshLine {
+    int number = 0;
+    double startMs = 0;
+    int lines = 0, dots = 0;
+};
+
+std::vector<RefreshLine> summary(const fs::path& dir) {
+    std::vector<RefreshLine> out;
+    std::istringstream in(readFile(dir / "summary.txt"));
+    for (std::string line; std::getline(in, line);) {
+        if (line.empty() || line[0] == '#') continue;
+        std::istringstream f(line);
+        RefreshLine r;
+        f >> r.number >> r.startMs >> r.lines >> r.dots;
+        out.push_back(r);
+    }
+    return out;
+}
+
+int litPixels(const fs::path& png) {
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&image, png.c_str())) return -1;
+    image.format = PNG_FORMAT_GRAY;
+    std::vector<png_byte> pixels(PNG_IMAGE_SIZE(image));
+    if (!png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr)) return -1;
+    int lit = 0;
+    for (png_byte p : pixels) lit += p > 64;
+    return lit;
+}
+
+TEST(Run, TheProgramsExitStatusIsTheLaunchers) {
+    struct Case {
+        std::vector<std::string> programArgs;
+        int status;
+    };
+    const Case cases[] = {{{"exit", "3"}, 3}, {{"exit", "0"}, 0}, {{"exit", "42"}, 42}};
+    for (const Case& c : cases) {
+        const fs::path dir = outputDir("status-" + c.programArgs[1]);
+        std::vector<std::string> args = {"--record", (dir / "rec").string(), "--seconds", "2", "--run", STATUS_PROGRAM};
+        args.insert(args.end(), c.programArgs.begin(), c.programArgs.end());
+        const Ran r = launcher(dir, args);
+        EXPECT_EQ(r.status, c.status) << r.err;
+        EXPECT_EQ(r.err.find("quastron-play:"), std::string::npos) << r.err;
+        // It drew its line before it ended: the refresh of its retrace shows it.
+        bool drawn = false;
+        for (const RefreshLine& l : summary(dir / "rec")) drawn = drawn || l.lines == 1;
+        EXPECT_TRUE(drawn);
+    }
+}
+
+TEST(Run, ACrashOrAProgramThatCannotStartIsReportedWithItsReason) {
+    // A file nobody may run, and one that may be run but holds no program (nor a #! line).
+    fs::create_directories(fs::path(NOT_A_PROGRAM).parent_path());
+    std::ofstream(NOT_A_PROGRAM) << "echo not run\n";
+    fs::permissions(NOT_A_PROGRAM, fs::perms::owner_read | fs::perms::owner_write);
+    std::ofstream(NOT_AN_ELF) << "echo not run either\n";
+    fs::permissions(NOT_AN_ELF, fs::perms::owner_all);
+    struct Case {
+        const char* name;
+        std::vector<std::string> run;
+        int status;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"abort", {STATUS_PROGRAM, "abort"}, 128 + 6, "crashed: Aborted (signal 6)"},
+        {"missing", {"./no-such-program"}, 127, "cannot start ./no-such-program: No such file or directory"},
+        {"not-executable", {NOT_A_PROGRAM}, 126, "cannot start " NOT_A_PROGRAM ": Permission denied"},
+        {"not-a-program", {NOT_AN_ELF}, 126, "cannot start " NOT_AN_ELF ": Exec format error"},
+        {"not-built-with-the-sdk", {"/bin/true"}, 1, "/bin/true ran without the emulated console"},
+    };
+    for (const Case& c : cases) {
+        const fs::path dir = outputDir(c.name);
+        std::vector<std::string> args = {"--record", (dir / "rec").string(), "--seconds", "2", "--run"};
+        args.insert(args.end(), c.run.begin(), c.run.end());
+        const Ran r = launcher(dir, args);
+        EXPECT_EQ(r.status, c.status) << c.name << ": " << r.err;
+        EXPECT_NE(r.err.find("quastron-play: "), std::string::npos) << c.name << ": " << r.err;
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << c.name << ": " << r.err;
+    }
+}
+
+// Its own arguments reach the program unchanged, the options before --run the launcher in it:
+// here the fixed calendar clock.
+TEST(Run, ArgumentsGoToTheProgramAndOptionsToItsLauncher) {
+    const fs::path dir = outputDir("arguments");
+    const Ran r = launcher(dir, {"--record", (dir / "rec").string(), "--clock", "1000000000", "--run", STATUS_PROGRAM,
+                                 "clock", "two words", "--seconds", "-x"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("clock 1000000000\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("arg 1 [two words]\narg 2 [--seconds]\narg 3 [-x]\n"), std::string::npos) << r.out;
+}
+
+TEST(Run, TheSvgalibPatternIsShownAndEndsAtTheFireButton) {
+    const fs::path dir = outputDir("pattern");
+    std::ofstream(dir / "input.txt") << "0.5s tap 1 4 100ms\n";
+    const Ran r = launcher(dir, {"--record", (dir / "rec").string(), "--seconds", "10", "--every", "10", "--input",
+                                 (dir / "input.txt").string(), "--run", PATTERN_PROGRAM});
+    EXPECT_EQ(r.status, 0) << r.err;  // 0: the key it saw was the fire button (space)
+    const std::vector<RefreshLine> refreshes = summary(dir / "rec");
+    ASSERT_FALSE(refreshes.empty());
+    // It ended soon after the press, long before the recorder's 10 s...
+    EXPECT_LT(refreshes.back().startMs, 1000.0);
+    // ...and until then every refresh after the first showed its seven lines and four pixels.
+    int shown = 0;
+    for (const RefreshLine& l : refreshes) {
+        if (l.number < 2) continue;
+        EXPECT_EQ(l.lines, 7) << "refresh " << l.number;
+        EXPECT_GE(l.dots, 4) << "refresh " << l.number;
+        ++shown;
+    }
+    EXPECT_GE(shown, 20);
+    EXPECT_GT(litPixels(dir / "rec" / "refresh-00020.png"), 1000);
+}
+
+// A demo that draws its picture and waits for the retrace shows one picture a refresh: every
+// refresh holds exactly one pass of its loop (its trail of 12 lines), none piles up or is lost.
+TEST(Run, ADemoPacedByTheRetraceShowsOnePassOfItsLoopPerRefresh) {
+    const fs::path dir = outputDir("bounce");
+    constexpr int kFrames = 60;
+    constexpr int kTrail = 12;
+    const Ran r = launcher(dir, {"--record", (dir / "rec").string(), "--seconds", "3", "--every", "0", "--run",
+                                 BOUNCE_PROGRAM, std::to_string(kFrames)});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("bounce: 60 frames"), std::string::npos) << r.out;
+    int withLines = 0;
+    for (const RefreshLine& l : summary(dir / "rec")) {
+        if (l.lines == 0) continue;
+        ++withLines;
+        EXPECT_EQ(l.lines, std::min(withLines, kTrail)) << "refresh " << l.number;
+    }
+    EXPECT_EQ(withLines, kFrames);
+}
+
+}  // namespace
