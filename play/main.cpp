@@ -105,6 +105,12 @@ void printStats() {
                 replayMs / 20.0 * 100.0, s.segments / refreshes);
 }
 
+#ifdef QUASTRON_PLAY_HOSTED
+constexpr bool kProgramEndsOnItsOwn = true;
+#else
+constexpr bool kProgramEndsOnItsOwn = false;
+#endif
+
 // Every way the run ends comes here, on whichever thread: the terminal back to normal,
 // the recorder's summary closed, figures printed, and the process gone without running
 // the console's destructors under a program that may still be using it.
@@ -117,7 +123,11 @@ void printStats() {
         const Recorder::Closing closing = run->recorder->finish(Console::instance().now());
         std::fprintf(closing.error ? stderr : stdout, "%s%s\n", closing.error ? "quastron-play: " : "",
                      closing.line.c_str());
-        if (closing.status == Recorder::kWriteFailed || status == EXIT_SUCCESS) {
+        // A program of its own (built with the SDK) ends when it is done, with a status that
+        // is the launcher's; for the built-in programs, which never end by themselves, an end
+        // before the span is the recording's failure.
+        const bool programsOwnEnd = kProgramEndsOnItsOwn && closing.status == Recorder::kEndedEarly;
+        if (!programsOwnEnd && (closing.status == Recorder::kWriteFailed || status == EXIT_SUCCESS)) {
             status = closing.status;
         }
     }
