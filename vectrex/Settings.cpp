@@ -2,12 +2,8 @@
 //
 // The file `default` in the directory `settings` is a raw 1024-byte image: the engine's
 // tuning in bytes 0-59, little-endian, and whatever else the image held in the rest. A
-// program may keep a file of its own beside it. The directory is reached through a
-// descriptor, so the process's working directory never changes. A save writes each file
-// under a temporary name in the same directory, syncs it and renames it over the old one: a
-// Pi switched off mid-save keeps either the old file or the new one, never a short one.
-#include <fcntl.h>
-#include <sys/stat.h>
+// program may keep a file of its own beside it. How the files are reached, read and saved
+// (never a short file, the mode, owner and links kept) is in SettingsFiles.
 #include <unistd.h>
 
 #include <cerrno>
@@ -19,6 +15,7 @@
 #include <type_traits>
 
 #include "ServicesBus.h"
+#include "SettingsFiles.h"
 
 extern "C" {
 unsigned char v_settingsBlob[V_SETTINGS_SIZE] = {};
@@ -199,9 +196,7 @@ void correctUnusable() {
 
 // ---- Files ------------------------------------------------------------------------------------
 
-constexpr const char* kSettingsDir = "settings";
 constexpr const char* kDefaultFile = "default";
-constexpr const char* kTemporarySuffix = ".new";
 
 // The caller's file name, kept here: the caller's text may not outlive the call, and the
 // calibration menu's DONE saves to it much later.
@@ -223,93 +218,34 @@ std::size_t blockSize(const void* blob, int32_t size) {
     return (blob == nullptr || size <= 0) ? 0 : static_cast<std::size_t>(size);
 }
 
-// The settings directory, or -1 with errno set as changing into it would have failed
-// (missing, not a directory, or not searchable).
-int openSettingsDirectory() {
-    const int dir = open(kSettingsDir, O_PATH | O_DIRECTORY | O_CLOEXEC);
-    if (dir < 0) return -1;
-    if (faccessat(dir, ".", X_OK, AT_EACCESS) != 0) {
-        const int e = errno;
-        close(dir);
-        errno = e;
-        return -1;
-    }
-    return dir;
-}
-
-std::FILE* openIn(int dir, const char* name, bool forWriting) {
-    const int fd = forWriting ? openat(dir, name, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666)
-                              : openat(dir, name, O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return nullptr;
-    std::FILE* f = fdopen(fd, forWriting ? "wb" : "rb");
-    if (f == nullptr) {
-        const int e = errno;
-        close(fd);
-        errno = e;
-    }
-    return f;
-}
-
-// Syncs a directory so that a rename in it survives a power cut; best effort (a directory
-// that cannot be opened for reading is still renamed in).
-void syncDirectory(int dir) {
-    const int fd = openat(dir, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return;
-    fsync(fd);
-    close(fd);
-}
-
-enum class SaveResult { Saved, NotOpened, NotWritten };
-
-// Writes `size` bytes as one record to `name` in `dir` through a temporary file renamed
-// over it. `written` is the count of whole records that reached the file (0 or 1); on
-// failure errno holds the reason and the old file is untouched.
-SaveResult writeReplacing(int dir, const char* name, const void* data, std::size_t size, int& written) {
-    written = 0;
-    char temporary[PATH_MAX];
-    if (std::snprintf(temporary, sizeof temporary, "%s%s", name, kTemporarySuffix) >= static_cast<int>(sizeof temporary)) {
-        errno = ENAMETOOLONG;
-        return SaveResult::NotOpened;
-    }
-    std::FILE* f = openIn(dir, temporary, true);
-    if (f == nullptr) return SaveResult::NotOpened;
-    errno = 0;
-    bool ok = size == 0 || std::fwrite(data, size, 1, f) == 1;
-    ok = ok && std::fflush(f) == 0;
-    if (ok) written = 1;
-    ok = ok && fsync(fileno(f)) == 0;
-    int e = errno;
-    if (std::fclose(f) != 0 && ok) {
-        ok = false;
-        e = errno;
-    }
-    if (ok && renameat(dir, temporary, dir, name) != 0) {
-        ok = false;
-        e = errno;
-    }
-    if (!ok) {
-        unlinkat(dir, temporary, 0);
-        errno = e;
-        return SaveResult::NotWritten;
-    }
-    syncDirectory(dir);
-    return SaveResult::Saved;
-}
-
 const char* shownName(const char* name) { return name[0] == '\0' ? kDefaultFile : name; }
+
+// A FIFO, a device or a directory under a settings name is left alone: reading one could
+// block start-up, writing one would send the image elsewhere.
+void reportNotRegular(const char* name) { std::printf("File %s is not a regular file, skipped\r\n", name); }
 
 // The image is read into this buffer first, so that a short file leaves the image as it was.
 unsigned char readBuffer[V_SETTINGS_SIZE];
 
+// Opens a file of the settings directory for reading, with the message of a failure.
+std::FILE* openOrReport(int dir, const char* name) {
+    std::FILE* f = nullptr;
+    switch (files::openForReading(dir, name, f)) {
+        case files::OpenResult::Opened: return f;
+        case files::OpenResult::Failed: std::printf("Could not open file %s (%i) \r\n", name, errno); break;
+        case files::OpenResult::NotRegular: reportNotRegular(name); break;
+    }
+    return nullptr;
+}
+
 int load(const char* name, void* blob, int32_t size) {
-    const int dir = openSettingsDirectory();
+    const int dir = files::openSettingsDirectory();
     if (dir < 0) {
         std::printf("NO settings directory found...(%i)!\r\n", errno);
         return 0;
     }
-    std::FILE* f = openIn(dir, kDefaultFile, false);
+    std::FILE* f = openOrReport(dir, kDefaultFile);
     if (f == nullptr) {
-        std::printf("Could not open file %s (%i) \r\n", kDefaultFile, errno);
         close(dir);
         return 0;
     }
@@ -330,9 +266,8 @@ int load(const char* name, void* blob, int32_t size) {
         return 1;
     }
 
-    f = openIn(dir, name, false);
+    f = openOrReport(dir, name);
     if (f == nullptr) {
-        std::printf("Could not open file %s (%i) \r\n", name, errno);
         close(dir);
         return 0;
     }
@@ -352,44 +287,32 @@ int load(const char* name, void* blob, int32_t size) {
     return 1;
 }
 
+// Saves one file, with the messages of a failure; `which` numbers it in them (1 the
+// default file, 2 the caller's).
+bool saveOrReport(int dir, const char* name, const void* data, std::size_t size, int which) {
+    int written = 0;
+    switch (files::save(dir, name, data, size, written)) {
+        case files::SaveResult::Saved: return true;
+        case files::SaveResult::NotOpened: std::printf("Could not open file %s (%i) \r\n", name, errno); break;
+        case files::SaveResult::NotWritten:
+            std::printf("File not saved (%i) (size written = %i) (error: %i)\r\n", which, written, errno);
+            break;
+        case files::SaveResult::NotRegular: reportNotRegular(name); break;
+    }
+    return false;
+}
+
 int save(const char* name, const void* blob, int32_t size) {
-    const int dir = openSettingsDirectory();
+    const int dir = files::openSettingsDirectory();
     if (dir < 0) {
         std::printf("NO settings directory found...(%i)!\r\n", errno);
         return 0;
     }
     prepareSaveSettings();
-    int written = 0;
-    switch (writeReplacing(dir, kDefaultFile, v_settingsBlob, sizeof v_settingsBlob, written)) {
-        case SaveResult::NotOpened:
-            std::printf("Could not open file %s (%i) \r\n", kDefaultFile, errno);
-            close(dir);
-            return 0;
-        case SaveResult::NotWritten:
-            std::printf("File not saved (1) (size written = %i) (error: %i)\r\n", written, errno);
-            close(dir);
-            return 0;
-        case SaveResult::Saved:
-            break;
-    }
-    if (name[0] == '\0') {
-        close(dir);
-        return 1;
-    }
-    switch (writeReplacing(dir, name, blob, blockSize(blob, size), written)) {
-        case SaveResult::NotOpened:
-            std::printf("Could not open file %s (%i) \r\n", name, errno);
-            close(dir);
-            return 0;
-        case SaveResult::NotWritten:
-            std::printf("File not saved (2) (size written = %i) (error: %i)\r\n", written, errno);
-            close(dir);
-            return 0;
-        case SaveResult::Saved:
-            break;
-    }
+    const bool saved = saveOrReport(dir, kDefaultFile, v_settingsBlob, sizeof v_settingsBlob, 1) &&
+                       (name[0] == '\0' || saveOrReport(dir, name, blob, blockSize(blob, size), 2));
     close(dir);
-    return 1;
+    return saved ? 1 : 0;
 }
 
 }  // namespace

@@ -9,30 +9,12 @@
 #include <limits>
 #include <cstring>
 
-#include "ServicesFixture.h"
+#include "SettingsSupport.h"
 
 namespace servicestest {
 namespace {
 
 namespace fs = std::filesystem;
-
-// A file saved from the defaults, with nothing loaded before.
-const std::vector<unsigned char> kDefaultImageHead = {
-    0x01, 0x00, 0x00, 0x00, 0x75, 0x30, 0x00, 0x00, 0x01, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
-    0x00, 0x00, 0x80, 0x3F, 0x00, 0x00, 0x80, 0x3F, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
-    0x64, 0x00, 0x00, 0x00, 0x41, 0x00, 0x00, 0x00, 0x28, 0x00, 0x00, 0x00, 0x14, 0x00, 0x00, 0x00,
-    0x02, 0x00, 0x00, 0x00, 0x9A, 0x02, 0x00, 0x00, 0x01, 0x00, 0x00, 0x00};
-
-std::vector<unsigned char> defaultImage() {
-    auto image = kDefaultImageHead;
-    image.resize(V_SETTINGS_SIZE, 0);
-    return image;
-}
-
-template <typename T>
-void patch(std::vector<unsigned char>& image, std::size_t at, T value) {
-    std::memcpy(image.data() + at, &value, sizeof value);  // the test host is little-endian
-}
 
 struct Defaults {
     int8_t cranky = isCranky;
@@ -65,33 +47,6 @@ void expectDefaultsInForce() {
     EXPECT_EQ(cycleEquivalent, 666);
     EXPECT_EQ(beamOffBetweenConsecutiveDraws, 1);
 }
-
-// Runs `f` in a child without root's right to ignore file permissions (as "nobody" when the
-// tests run as root), in a working directory that child may enter.
-ChildResult unprivileged(const fs::path& dir, const std::function<void()>& f) {
-    fs::permissions(dir, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
-                             fs::perms::others_read | fs::perms::others_exec);
-    return runInChild([&] {
-        if (geteuid() == 0) {
-            constexpr uid_t kNobody = 65534;
-            if (setgid(kNobody) != 0 || setuid(kNobody) != 0) _exit(98);
-        }
-        f();
-    });
-}
-
-class SettingsTest : public ServicesTest {
-public:
-    fs::path settings() const { return dir / "settings"; }
-    fs::path file(const char* name = "default") const { return settings() / name; }
-    void makeSettings() { fs::create_directory(settings()); }
-    std::vector<std::string> settingsEntries() const {
-        std::vector<std::string> names;
-        for (const auto& e : fs::directory_iterator(settings())) names.push_back(e.path().filename().string());
-        std::sort(names.begin(), names.end());
-        return names;
-    }
-};
 
 TEST_F(SettingsTest, SaveFromTheDefaultsWritesTheReferenceImageAndNothingElse) {
     makeSettings();
@@ -273,7 +228,8 @@ TEST_F(SettingsTest, AReadOnlyDirectoryKeepsTheOldFile) {
     writeFile(file(), old);
     fs::permissions(settings(), fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
                                     fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
-    const ChildResult r = unprivileged(dir, [] {
+    SKIP_WITHOUT_UNPRIVILEGED_USER();
+    const ChildResult r = unprivileged([] {
         MAX_USED_STRENGTH = 50;
         const int result = v_saveSettings("", nullptr, 0);
         std::printf("result %d cwd %s\n", result, fs::current_path().filename().c_str());
@@ -289,7 +245,8 @@ TEST_F(SettingsTest, AnUnsearchableDirectoryIsReportedAsMissing) {
     makeSettings();
     writeFile(file(), defaultImage());
     fs::permissions(settings(), fs::perms::owner_read | fs::perms::owner_write | fs::perms::others_read);
-    const ChildResult r = unprivileged(dir, [] { std::printf("result %d\n", v_loadSettings("", nullptr, 0)); });
+    SKIP_WITHOUT_UNPRIVILEGED_USER();
+    const ChildResult r = unprivileged([] { std::printf("result %d\n", v_loadSettings("", nullptr, 0)); });
     ASSERT_TRUE(r.exited);
     EXPECT_EQ(r.out, "Loading settings for: default!\r\nNO settings directory found...(13)!\r\nresult 0\n");
 }
