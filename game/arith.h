@@ -27,6 +27,13 @@ constexpr int32_t kTrigScale = 16384;  // nCos and nSin hold cos and sin times t
 inline int32_t ProjectX(int32_t r, int32_t a) { return Mul32(r, nCos[a & 255]) / kTrigScale; }
 inline int32_t ProjectY(int32_t r, int32_t a) { return Mul32(r, nSin[a & 255]) / kTrigScale; }
 
+// A length along a table value (nCos or nSin), exact: the product is taken in 64 bits, and
+// the quotient is no longer than the length, so it fits 32 bits again.
+constexpr int32_t Along(int32_t r, int32_t trig)
+{
+    return static_cast<int32_t>(int64_t{r} * trig / kTrigScale);
+}
+
 // Palette index for a count of lives: the lives themselves up to 3 (grey, light grey, white),
 // 3 for more, on the low 8 bits.
 constexpr uint8_t LivesColour(int32_t lives) {

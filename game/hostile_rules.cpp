@@ -27,8 +27,9 @@ bool RamsPlayer(ObjRecord &r, int32_t w)
 ObjRecord *ShotHitting(const ObjRecord &r, int32_t w)
 {
     // With no shots in flight every field of the box is 32767, which rejects every object.
-    if (r.nX + w < rectShotClip.nMinX || r.nX - w > rectShotClip.nMaxX ||
-        r.nY + w < rectShotClip.nMinY || r.nY - w > rectShotClip.nMaxY)
+    const int64_t x = r.nX, y = r.nY, half = w;
+    if (x + half < rectShotClip.nMinX || x - half > rectShotClip.nMaxX ||
+        y + half < rectShotClip.nMinY || y - half > rectShotClip.nMaxY)
         return nullptr;
     for (ObjRecord *shot = ShotList.npHead; shot != nullptr; shot = shot->npNext) {
         if (InBox(r.nX, r.nY, w, shot->nX, shot->nY)) {

@@ -16,10 +16,12 @@ enum Channel : int32_t {
 };
 
 // True when (px, py) lies in the square of half-width w around (x, y): closed on the low side,
-// open on the high side.
+// open on the high side. The edges are taken in 64 bits: a position and a half-width may each
+// be any 32-bit value.
 constexpr bool InBox(int32_t x, int32_t y, int32_t w, int32_t px, int32_t py)
 {
-    return x - w <= px && px < x + w && y - w <= py && py < y + w;
+    const int64_t x64 = x, y64 = y, w64 = w;
+    return x64 - w64 <= px && px < x64 + w64 && y64 - w64 <= py && py < y64 + w64;
 }
 
 // Whether the ship's position lies in the object's box. Whether the ship is in play does not

@@ -1,6 +1,7 @@
 // The vector letter font: a stroke font over 13 grid points, and the two ways of laying out a
 // message as a line of letter objects. The letters themselves are made by CreateLetter, which
 // the program linking this module provides.
+#include "game/arith.h"
 #include "game/quastron.h"
 
 #include <cstring>
@@ -42,12 +43,17 @@ namespace {
 void LayOut(const char *text, int32_t x, int32_t y, int32_t dx, int32_t dy, int32_t colour,
             int32_t size, bool spin_apart)
 {
+    using quastron::Add32;
+    using quastron::Mul32;
+    using quastron::Sub32;
+    // Positions and sizes are the caller's: the sums wrap as the rest of the game's
+    // arithmetic does.
     const int32_t n = static_cast<int32_t>(std::strlen(text));
     const int32_t half = size / 2;
-    const int32_t step = size + half;
+    const int32_t step = Add32(size, half);
     const int32_t middle = n / 2;
-    int32_t cx = x + ((n - 1) * step) / 2;
-    for (int32_t j = n - 1; j >= 0; --j, cx -= step) {
+    int32_t cx = Add32(x, Mul32(n - 1, step) / 2);
+    for (int32_t j = n - 1; j >= 0; --j, cx = Sub32(cx, step)) {
         ObjRecord *r = CreateLetter(text[j], half);
         if (r == nullptr)
             continue;
@@ -57,7 +63,7 @@ void LayOut(const char *text, int32_t x, int32_t y, int32_t dx, int32_t dy, int3
         r->nDy = dy;
         r->byColor = static_cast<uint8_t>(colour);
         if (spin_apart) {
-            r->nDx = dx + 32 * (j - middle);
+            r->nDx = Add32(dx, 32 * (j - middle));
             r->nSpin = 2 * (middle - j);
         }
     }

@@ -40,7 +40,7 @@ extern "C" ObjRecord *CreateLetter(char ch, int32_t scale)
     for (; path[k] != '\0' && k < OBJ_MAX_PTS; ++k) {
         const PolarPt &grid = LetterPart[path[k] - 'a'];
         r->Pts[k].nAngle = grid.nAngle;
-        r->Pts[k].nRadius = grid.nRadius * scale / 256;
+        r->Pts[k].nRadius = static_cast<int32_t>(int64_t{grid.nRadius} * scale / 256); // exact for any scale
     }
     r->byPts = k;
     AddHead(&LetterList, r);

@@ -1,8 +1,13 @@
 // Asteroids: random polygons that drift, turn and wrap; a shot or the ship breaks them into
 // smaller, faster pieces, and the small ones explode.
+#include "game/arith.h"
 #include "game/hostiles.h"
 
 using namespace hostiles;
+using quastron::Add32;
+using quastron::Along;
+using quastron::Mul32;
+using quastron::Sub32;
 
 namespace {
 
@@ -37,7 +42,8 @@ extern "C" void CreateRoid(WorldPt position, WorldPt velocity, int32_t sides, ui
     r->nDx = velocity.nX;
     r->nDy = velocity.nY;
     r->nDir = direction;
-    r->nSpin = spin + arand(11) - 5;
+    // A caller may pass any value: the sums wrap as the rest of the game's arithmetic does.
+    r->nSpin = Sub32(Add32(spin, arand(11)), 5);
     r->nCount = 100 * sides;
     r->nMass = 128 * sides;
     r->byColor = colour;
@@ -47,8 +53,8 @@ extern "C" void CreateRoid(WorldPt position, WorldPt velocity, int32_t sides, ui
         r->Pts[i].nRadius = 100 * sides - 80 + arand(80);
     }
     r->Pts[sides] = r->Pts[0];
-    r->nDx += speed * nCos[direction & 255] / 16384;
-    r->nDy += speed * nSin[direction & 255] / 16384;
+    r->nDx = Add32(r->nDx, Along(speed, nCos[direction & 255]));
+    r->nDy = Add32(r->nDy, Along(speed, nSin[direction & 255]));
     AddHead(&RoidList, r);
     nBadGuys += 1;
 }
@@ -65,18 +71,18 @@ extern "C" void BreakRoid(ObjRecord *roid, ObjRecord *shot)
     if (pieces == 1) {
         const int32_t dx = arand(301) - 150;
         const int32_t dy = arand(301) - 150;
-        CreateRoid({a.nX + dx, a.nY + dy}, {a.nDx, a.nDy}, sides - 1, a.byColor,
+        CreateRoid({Add32(a.nX, dx), Add32(a.nY, dy)}, {a.nDx, a.nDy}, sides - 1, a.byColor,
                    shot != nullptr ? shot->nDir : a.nDir, 8, a.nSpin);
     } else if (pieces >= 2) {
         // The pieces fly apart at evenly spaced headings, faster the faster the parent turned.
-        const int32_t base = pieces * a.nSpin * a.nSpin + 16;
+        const int32_t base = Add32(Mul32(Mul32(pieces, a.nSpin), a.nSpin), 16);
         for (int32_t i = 0; i < pieces; ++i) {
             const int32_t dx = arand(601) - 300;
             const int32_t dy = arand(601) - 300;
             const int32_t jitter = arand(32);
             const int32_t extra = arand(4 * nLevel);
-            CreateRoid({a.nX + dx, a.nY + dy}, {a.nDx, a.nDy}, sides - pieces, a.byColor,
-                       (256 * i) / pieces + a.nDir + jitter, base + extra, a.nSpin / 2);
+            CreateRoid({Add32(a.nX, dx), Add32(a.nY, dy)}, {a.nDx, a.nDy}, sides - pieces, a.byColor,
+                       Add32(Add32((256 * i) / pieces, a.nDir), jitter), Add32(base, extra), a.nSpin / 2);
         }
     }
 

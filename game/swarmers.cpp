@@ -1,5 +1,6 @@
 // Swarmers: squares that drift and, after a random delay, split into two halves flying off in
 // opposite directions, until every piece is a single unit.
+#include "game/arith.h"
 #include "game/hostiles.h"
 
 using namespace hostiles;
@@ -36,7 +37,7 @@ extern "C" void CreateSwarmer(WorldPt position, int32_t direction, int32_t size)
     r->nMass = 32;
     for (int32_t k = 0; k < 5; ++k) {
         r->Pts[k] = Swarmer[k];
-        r->Pts[k].nRadius += 10 * size;
+        r->Pts[k].nRadius = quastron::Add32(r->Pts[k].nRadius, quastron::Mul32(10, size));
     }
     SetEntryVelocity(*r); // the same speed along the direction as a spawned object's
     AddHead(&SwarmerList, r);
@@ -55,14 +56,14 @@ extern "C" void DrawSwarmers(void)
         ObjRecord *next = r->npNext;
         ObjRecord &s = *r;
         r = next;
-        const int32_t w = 150 + 10 * s.nCount;
+        const int32_t w = quastron::Add32(150, quastron::Mul32(10, s.nCount));
         if (RamsPlayer(s, w)) {
             s.nCount = 0;
             Destroy(s);
             continue;
         }
         if (ShotHitting(s, w) != nullptr) {
-            lScore += 25 * s.nCount;
+            lScore = quastron::Add32(lScore, quastron::Mul32(25, s.nCount));
             s.nCount = 0;
             Destroy(s);
             continue;

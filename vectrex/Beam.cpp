@@ -197,8 +197,15 @@ void v_deflok(void) {
 }
 
 void v_setRefresh(int hz) {
-    if (hz <= 0) return;  // the rate divides the VIA clock
-    const int n = 1500000 / hz;
+    // The rate divides the VIA clock, and the period must fit timer 2's 16 bits (23 Hz and
+    // faster) and leave the frame boundary its own work (1500 cycles, 1 ms, as a settings
+    // file may hold at least: 1000 Hz and slower). Any other rate is refused like a rate of 0.
+    constexpr int kViaClock = 1500000;
+    constexpr int kLongestPeriod = 0xFFFF;
+    constexpr int kShortestPeriod = 1500;
+    if (hz <= 0) return;
+    const int n = kViaClock / hz;
+    if (n > kLongestPeriod || n < kShortestPeriod) return;
     Vec_Rfrsh = ((n & 0xFF) << 8) | ((n >> 8) & 0xFF);
 }
 

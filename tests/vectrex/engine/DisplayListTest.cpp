@@ -232,6 +232,37 @@ TEST_F(DisplayList, LinesFarOutsideAreCutToTheGuardBox) {
     EXPECT_EQ(pb[0].x1, 1 << 17);
 }
 
+// The pipeline window's frame is drawn as queued, never clipped: with its corners at the ends
+// of the 32-bit range each side is a distance of 2^32 - 1, which takes the longest ramp and
+// the largest rates along the side, pointing its way (a wrapped length or rate would turn
+// it), and the move to its first corner too.
+TEST_F(DisplayList, APipelineWindowAtTheEndsOfTheRangeDrawsItsFramePointingItsWay) {
+    clipActive = 1;
+    clipminX = INT32_MIN;
+    clipminY = INT32_MIN;
+    clipmaxX = INT32_MAX;
+    clipmaxY = INT32_MAX;
+    const auto list = build();
+    struct Side { std::int32_t xRate, yRate; };
+    const Side sides[] = {{0, 127}, {127, 0}, {0, -127}, {-127, 0}};  // up, right, down, left
+    std::vector<const PipelineDisplayItem*> lines;
+    for (const auto& e : list)
+        if (e.type == PL_DRAW) lines.push_back(&e);
+    ASSERT_EQ(lines.size(), 4u);
+    for (int i = 0; i < 4; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(lines[i]->scale, 0xFFFF);
+        EXPECT_EQ(lines[i]->xRate, sides[i].xRate);
+        EXPECT_EQ(lines[i]->yRate, sides[i].yRate);
+    }
+    for (const auto& e : list) {
+        if (e.type != PL_MOVE) continue;
+        EXPECT_EQ(e.scale, 0xFFFF);
+        EXPECT_EQ(e.xRate, -127);  // to the lower left corner
+        EXPECT_EQ(e.yRate, -127);
+    }
+}
+
 // Capacity: every scene asks for more than the display array holds.
 TEST_F(DisplayList, FullQueueRefusesLinesAndNeverOverrunsTheList) {
     struct Scene { const char* name; int lines; int (*line)(int i, std::int32_t* xy); int perLine; };

@@ -1,6 +1,8 @@
 // The direct path, the beam primitives and the move and draw calls, as VIA traffic.
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include "TrafficFixture.h"
 
 using namespace enginetest;
@@ -167,8 +169,17 @@ TEST_F(Primitives, RefreshRateBecomesTheSwappedTimerCount) {
         v_setRefresh(c.hz);
         EXPECT_EQ(Vec_Rfrsh, c.expected) << c.hz;
     }
-    v_setRefresh(0);  // refused: the rate divides the clock
-    EXPECT_EQ(Vec_Rfrsh, 0x60EA);
+    // Refused, the count left as it was: a rate of 0 or below (it divides the clock), a
+    // period beyond timer 2's 16 bits (22 Hz: 68181 cycles), one below the 1500 cycles the
+    // frame boundary needs (1001 Hz), and the ends of the int range.
+    for (const int hz : {0, -50, 22, 1, 1001, INT_MAX, INT_MIN}) {
+        v_setRefresh(hz);
+        EXPECT_EQ(Vec_Rfrsh, 0x60EA) << hz;
+    }
+    v_setRefresh(23);  // 65217 cycles: the longest period timer 2 holds at a whole rate
+    EXPECT_EQ(Vec_Rfrsh, 0xC1FE);
+    v_setRefresh(1000);  // 1500 cycles
+    EXPECT_EQ(Vec_Rfrsh, 0xDC05);
 }
 
 }  // namespace
