@@ -15,6 +15,12 @@ Tick Clock::hostNow() const {
     return static_cast<Tick>(ns.count()) * kTicksPerNs;
 }
 
+void Clock::skipHostTime(std::chrono::steady_clock::duration host) {
+    if (state_.mode == Mode::RealTime && host.count() > 0) {
+        origin_ += host;
+    }
+}
+
 void Clock::charge(Tick cost, bool holding) {
     if (state_.mode == Mode::Virtual) {
         state_.now += cost;

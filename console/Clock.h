@@ -40,6 +40,11 @@ public:
     // host's now (unless a cycle is in flight, as for charge) and is waited out on the host.
     void wait(Tick dt, bool holding);
 
+    // The console was stopped for `host` of the host's time (a paused front end): in real
+    // time the clock goes on from where it stood, as if that time had not passed. Virtual
+    // time does not move while nothing runs, so it is not affected.
+    void skipHostTime(std::chrono::steady_clock::duration host);
+
     const State& state() const { return state_; }
 
 private:

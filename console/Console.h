@@ -120,6 +120,10 @@ public:
     void advance(Tick dt);
     // Brings every chip up to the current tick, before looking at their state.
     void sync();
+    // The program and the console stood still for `host` of the host's time (a pause, on
+    // the program's thread, outside any console call): console time goes on from where it
+    // stopped.
+    void skipHostTime(std::chrono::steady_clock::duration host) { clock_.skipHostTime(host); }
 
     Via6522& via() { return *via_; }
     InterfaceBoard& board() { return board_; }

@@ -50,6 +50,13 @@ double distanceToSegment(double px, double py, double x0, double y0, double x1, 
 
 }  // namespace
 
+double dwellGain(const Segment& s, double lengthPx) {
+    if (lengthPx < 1.0) {
+        return kMaxDwellGain;  // a dot, or a line shorter than a pixel: the spot dwells
+    }
+    return std::clamp(std::sqrt(kReferenceSpeed * s.cycles / s.length()), kMinDwellGain, kMaxDwellGain);
+}
+
 Frame frameFor(const Refresh& refresh, Framing framing) {
     if (framing == Framing::Face) {
         return kFaceFrame;
@@ -110,16 +117,7 @@ void TubeImage::drawSegment(const Segment& s, const Frame& frame, float gain) {
     // The spot is about a pixel across in a picture of 600 pixels; bigger pictures get a
     // proportionally wider spot so lines keep their look.
     const double radius = std::max(1.0, std::min(width_, height_) / 600.0);
-    const double lengthUnits = s.length();
-    const double lengthPx = std::hypot(x1 - x0, y1 - y0);
-    // Light per length relative to a reference line, from the dwell time.
-    double dwell;
-    if (lengthPx < 1.0) {
-        dwell = kMaxDwellGain;  // a dot, or a line shorter than a pixel: the spot dwells
-    } else {
-        dwell = std::sqrt(kReferenceSpeed * s.cycles / lengthUnits);
-    }
-    dwell = std::clamp(dwell, kMinDwellGain, kMaxDwellGain);
+    const double dwell = dwellGain(s, std::hypot(x1 - x0, y1 - y0));
     const float intensity = static_cast<float>(gain * (s.brightness / 127.0) * dwell);
     if (intensity <= 0.0f) {
         return;

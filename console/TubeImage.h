@@ -25,6 +25,11 @@ enum class Framing {
     Drawn,  // a portrait frame holding everything drawn and at least the svgalib screen
 };
 
+// How much light per length a segment gives relative to a line of its brightness drawn at
+// the reference speed: a slow line or a dwelling spot glows brighter, a fast sweep dimmer.
+// `lengthPx` is its length in the picture (under a pixel, the spot dwells in one place).
+double dwellGain(const Segment& s, double lengthPx);
+
 // The visible face of the console, centred, in its portrait shape.
 inline constexpr Frame kFaceFrame{-16500.0, 16500.0, -20500.0, 20500.0};
 // The svgalib screen spans about +-32 767 units on either axis, twice the face.

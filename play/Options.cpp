@@ -47,7 +47,7 @@ std::string helpText(const std::string& self, const std::vector<std::string>& pr
       << "                        least the whole svgalib screen (default)\n"
       << "  --size WxH            window size in pixels (the tube keeps its portrait shape)\n"
       << "  --fullscreen          window over the whole display\n"
-      << "  --persistence MS      phosphor decay time in ms (default 35)\n"
+      << "  --persistence MS      phosphor decay time in ms (default 4)\n"
       << "  --glow G              light spread around the lines, 0 to 2 (default 0.6)\n"
       << "  --no-sound            keep the sound chip silent\n"
       << "\n"

@@ -30,7 +30,7 @@ struct Options {
     int width = 0;  // 0: a size that fits the display
     int height = 0;
     bool fullscreen = false;
-    double persistenceMs = 35.0;  // the phosphor's decay time
+    double persistenceMs = 4.0;  // the phosphor's decay time
     double glow = 0.6;            // share of light spread around the lines
     bool sound = true;
     // Terminal.

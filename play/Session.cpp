@@ -43,6 +43,24 @@ void Session::publish(const console::Refresh& refresh) {
     fresh_.notify_all();
 }
 
+void Session::setPaused(bool paused) {
+    {
+        std::lock_guard lock(mutex_);
+        paused_.store(paused);
+    }
+    resumed_.notify_all();
+}
+
+std::chrono::steady_clock::duration Session::holdWhilePaused() {
+    if (!paused_.load()) {
+        return {};
+    }
+    const auto from = std::chrono::steady_clock::now();
+    std::unique_lock lock(mutex_);
+    resumed_.wait(lock, [&] { return !paused_.load(); });
+    return std::chrono::steady_clock::now() - from;
+}
+
 void Session::frameTick() {
     std::lock_guard lock(mutex_);
     ++stats_.frames;

@@ -33,6 +33,9 @@ public:
     // Front end side.
     void setPads(const PadState& pads);
     void requestReset() { resetRequested_.store(true); }
+    // The program and the console stop at the program's next frame tick, or go on.
+    void setPaused(bool paused);
+    bool paused() const { return paused_.load(); }
     // Waits up to `wait` for a refresh newer than number `seen`; copies it into `out`.
     bool latest(std::uint64_t& seen, console::Refresh& out, std::chrono::milliseconds wait);
     SessionStats stats() const;
@@ -42,6 +45,8 @@ public:
     void frameTick();
     PadState pads() const;
     bool takeReset() { return resetRequested_.exchange(false); }
+    // Waits while the front end holds the program paused; returns how long it waited.
+    std::chrono::steady_clock::duration holdWhilePaused();
 
 private:
     mutable std::mutex mutex_;
@@ -50,6 +55,8 @@ private:
     PadState pads_;
     SessionStats stats_;
     std::atomic<bool> resetRequested_{false};
+    std::atomic<bool> paused_{false};
+    std::condition_variable resumed_;
 };
 
 // The time within a refresh the beam was busy: from the start of its first lit segment to

@@ -3,17 +3,25 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "console/PngWriter.h"
 #include "play/AudioRing.h"
+#include "play/Controls.h"
+#include "play/Gamepad.h"
 #include "play/HelpFont.h"
-#include "play/Keys.h"
-#include "play/TubeShading.h"
+#include "play/KeyBindings.h"
+#include "play/TubeRenderer.h"
+#include "play/WindowPlacement.h"
 
 namespace quastron::play {
 
@@ -21,76 +29,88 @@ namespace {
 
 // The face is 33 000 units wide and 41 000 high.
 constexpr double kFaceAspect = 33.0 / 41.0;
-constexpr std::uint32_t kHelpColour = 0xFF8FA3B8u;
-constexpr std::uint32_t kBackground = 0xFF000000u;
-
-struct KeyBinding {
-    SDL_Keycode key;
-    PadKeyBinding binding;
-};
-
-constexpr KeyBinding kKeys[] = {
-    {SDLK_a, {0, PadKey::Button1}},  {SDLK_s, {0, PadKey::Button2}},    {SDLK_d, {0, PadKey::Button3}},
-    {SDLK_f, {0, PadKey::Button4}},  {SDLK_UP, {0, PadKey::Up}},        {SDLK_DOWN, {0, PadKey::Down}},
-    {SDLK_LEFT, {0, PadKey::Left}},  {SDLK_RIGHT, {0, PadKey::Right}},  {SDLK_1, {1, PadKey::Button1}},
-    {SDLK_2, {1, PadKey::Button2}},  {SDLK_3, {1, PadKey::Button3}},    {SDLK_4, {1, PadKey::Button4}},
-    {SDLK_i, {1, PadKey::Up}},       {SDLK_k, {1, PadKey::Down}},       {SDLK_j, {1, PadKey::Left}},
-    {SDLK_l, {1, PadKey::Right}},
-};
-
-// The gamepad drives controller 1: face buttons A B X Y are buttons 1-4, the left stick
-// and the direction pad the stick.
-struct Gamepad {
-    SDL_GameController* pad = nullptr;
-
-    void openFirst() {
-        for (int i = 0; pad == nullptr && i < SDL_NumJoysticks(); ++i) {
-            if (SDL_IsGameController(i)) {
-                pad = SDL_GameControllerOpen(i);
-            }
-        }
-    }
-    void addTo(PadState& p) const {
-        if (pad == nullptr) {
-            return;
-        }
-        const SDL_GameControllerButton buttons[] = {SDL_CONTROLLER_BUTTON_A, SDL_CONTROLLER_BUTTON_B,
-                                                    SDL_CONTROLLER_BUTTON_X, SDL_CONTROLLER_BUTTON_Y};
-        for (int b = 0; b < 4; ++b) {
-            if (SDL_GameControllerGetButton(pad, buttons[b])) {
-                p.buttons[0] |= static_cast<std::uint8_t>(1u << b);
-            }
-        }
-        if (p.stickX[0] == 0 && p.stickY[0] == 0) {
-            // SDL's axes run -32768..32767 with y downwards; the console's stick y is up.
-            int x = SDL_GameControllerGetAxis(pad, SDL_CONTROLLER_AXIS_LEFTX) / 256;
-            int y = -(SDL_GameControllerGetAxis(pad, SDL_CONTROLLER_AXIS_LEFTY) + 1) / 256;
-            if (SDL_GameControllerGetButton(pad, SDL_CONTROLLER_BUTTON_DPAD_LEFT)) x = -128;
-            if (SDL_GameControllerGetButton(pad, SDL_CONTROLLER_BUTTON_DPAD_RIGHT)) x = 127;
-            if (SDL_GameControllerGetButton(pad, SDL_CONTROLLER_BUTTON_DPAD_UP)) y = 127;
-            if (SDL_GameControllerGetButton(pad, SDL_CONTROLLER_BUTTON_DPAD_DOWN)) y = -128;
-            p.stickX[0] = static_cast<std::int8_t>(std::clamp(x, -128, 127));
-            p.stickY[0] = static_cast<std::int8_t>(std::clamp(y, -128, 127));
-        }
-    }
-};
+constexpr std::uint32_t kTextColour = 0xFF8FA3B8u;
+constexpr std::uint32_t kOverlayColour = 0xFFE8F0FFu;
+constexpr std::uint32_t kOverlayBackground = 0xD8101418u;
+constexpr const char* kTitle = "Quastron on the emulated console";
 
 void audioCallback(void* user, Uint8* stream, int bytes) {
     auto* ring = static_cast<AudioRing*>(user);
     ring->pull(reinterpret_cast<std::int16_t*>(stream), static_cast<std::size_t>(bytes) / sizeof(std::int16_t));
 }
 
-// The help line's font scale for a window `w` pixels wide, and the help cut into as many
-// lines as that width needs (at its " | " separators).
-int helpScaleFor(int w) { return std::max(1, w / 560); }
-std::vector<std::string> helpLinesFor(const std::string& help, int w) {
-    const int scale = helpScaleFor(w);
-    const std::size_t fits = static_cast<std::size_t>(std::max(1, (w - 4 * scale) / (kGlyphAdvance * scale)));
+// Lines of text in the window's bitmap font, in a texture made again only when the text or
+// its size changes.
+class TextPanel {
+public:
+    explicit TextPanel(SDL_Renderer* r) : renderer_(r) {}
+    ~TextPanel() {
+        if (texture_ != nullptr) {
+            SDL_DestroyTexture(texture_);
+        }
+    }
+    TextPanel(const TextPanel&) = delete;
+    TextPanel& operator=(const TextPanel&) = delete;
+
+    // `scale` screen pixels a font pixel, `pad` font pixels of background around the text.
+    void set(const std::vector<std::string>& lines, int scale, int pad, std::uint32_t colour, std::uint32_t background) {
+        if (texture_ != nullptr && lines == lines_ && scale == scale_ && colour == colour_ && background == background_) {
+            return;
+        }
+        lines_ = lines;
+        scale_ = scale;
+        colour_ = colour;
+        background_ = background;
+        std::size_t longest = 1;
+        for (const std::string& l : lines) {
+            longest = std::max(longest, l.size());
+        }
+        const int w = (static_cast<int>(longest) * kGlyphAdvance + 2 * pad) * scale;
+        const int h = (static_cast<int>(std::max<std::size_t>(lines.size(), 1)) * (kGlyphHeight + 3) + 2 * pad) * scale;
+        std::vector<std::uint32_t> px(static_cast<std::size_t>(w) * h, background);
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            drawText(px, w, h, pad * scale, (pad + static_cast<int>(i) * (kGlyphHeight + 3)) * scale, lines[i], scale,
+                     colour);
+        }
+        if (texture_ != nullptr && (w != width_ || h != height_)) {
+            SDL_DestroyTexture(texture_);
+            texture_ = nullptr;
+        }
+        if (texture_ == nullptr) {
+            texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, w, h);
+            if (texture_ == nullptr) {
+                return;
+            }
+            SDL_SetTextureBlendMode(texture_, SDL_BLENDMODE_BLEND);
+        }
+        width_ = w;
+        height_ = h;
+        SDL_UpdateTexture(texture_, nullptr, px.data(), w * static_cast<int>(sizeof(std::uint32_t)));
+    }
+    int width() const { return width_; }
+    int height() const { return height_; }
+    void show(int x, int y) const {
+        if (texture_ != nullptr) {
+            const SDL_Rect where{x, y, width_, height_};
+            SDL_RenderCopy(renderer_, texture_, nullptr, &where);
+        }
+    }
+
+private:
+    SDL_Renderer* renderer_;
+    SDL_Texture* texture_ = nullptr;
+    std::vector<std::string> lines_;
+    int scale_ = 0, width_ = 0, height_ = 0;
+    std::uint32_t colour_ = 0, background_ = 0;
+};
+
+// The key line cut into as many lines as `fits` characters allow (at its " | " separators).
+std::vector<std::string> wrapped(const std::string& text, std::size_t fits) {
     std::vector<std::string> lines;
     std::string line;
-    for (std::size_t start = 0; start <= help.size();) {
-        std::size_t end = help.find(" | ", start);
-        const std::string piece = help.substr(start, end == std::string::npos ? std::string::npos : end - start);
+    for (std::size_t start = 0; start <= text.size();) {
+        const std::size_t end = text.find(" | ", start);
+        const std::string piece = text.substr(start, end == std::string::npos ? std::string::npos : end - start);
         if (!line.empty() && line.size() + 3 + piece.size() > fits) {
             lines.push_back(line);
             line.clear();
@@ -104,10 +124,44 @@ std::vector<std::string> helpLinesFor(const std::string& help, int w) {
     lines.push_back(line);
     return lines;
 }
-int helpHeightFor(const std::vector<std::string>& lines, int w) {
-    const int scale = helpScaleFor(w);
-    return static_cast<int>(lines.size()) * (kGlyphHeight + 2) * scale + 4;
+
+// A file name for a screenshot in the working directory that is not taken yet.
+std::string screenshotName() {
+    char stamp[32];
+    // The host's calendar, not the program's (the launcher may fix the program's clock).
+    timespec ts{};
+    clock_gettime(CLOCK_REALTIME, &ts);
+    const std::time_t now = ts.tv_sec;
+    std::tm local{};
+    localtime_r(&now, &local);
+    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
+    std::string name = std::string("quastron-") + stamp + ".png";
+    for (int n = 2; std::filesystem::exists(name); ++n) {
+        name = std::string("quastron-") + stamp + "-" + std::to_string(n) + ".png";
+    }
+    return name;
 }
+
+SDL_Renderer* makeRenderer(SDL_Window* window) {
+    // The graphics stack first; SDL's own rasteriser where there is none.
+    for (Uint32 flags : {SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC | SDL_RENDERER_TARGETTEXTURE,
+                         SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE,
+                         SDL_RENDERER_SOFTWARE | SDL_RENDERER_TARGETTEXTURE}) {
+        if (SDL_Renderer* r = SDL_CreateRenderer(window, -1, flags)) {
+            return r;
+        }
+    }
+    return nullptr;
+}
+
+bool offersNothingToSee(const char* driver) {
+    return driver == nullptr || std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0 ||
+           std::strcmp(driver, "evdev") == 0;
+}
+
+// The window's main loop: events, the controllers, and a new picture at each refresh.
+int showTube(Session& session, const Options& options, SDL_Window* window, SDL_Renderer* renderer,
+             TubeRenderer& tube);
 
 }  // namespace
 
@@ -117,9 +171,29 @@ bool windowAvailable() {
     return (display != nullptr && *display != '\0') || (wayland != nullptr && *wayland != '\0');
 }
 
+bool windowVisible(std::string& why) {
+    if (!windowAvailable()) {
+        why = "no display (neither DISPLAY nor WAYLAND_DISPLAY is set)";
+        return false;
+    }
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        why = std::string("no window: ") + SDL_GetError();
+        return false;
+    }
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const bool visible = !offersNothingToSee(driver);
+    if (!visible) {
+        const char* display = std::getenv("DISPLAY");
+        why = std::string("no window: the display ") + (display != nullptr ? display : "") +
+              " cannot be reached, and SDL offers only its " + (driver != nullptr ? driver : "no") +
+              " video driver, which shows nothing";
+    }
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    return visible;
+}
+
 int runWindow(Session& session, const Options& options, AudioRing* audio) {
-    Uint32 systems = SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER;
-    if (SDL_Init(systems) != 0) {
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER) != 0) {
         std::fprintf(stderr, "quastron-play: no window: %s\n", SDL_GetError());
         return EXIT_FAILURE;
     }
@@ -146,37 +220,140 @@ int runWindow(Session& session, const Options& options, AudioRing* audio) {
         h = std::max(200, screenH * 85 / 100);
         w = static_cast<int>(h * kFaceAspect);
     }
-    Uint32 flags = SDL_WINDOW_RESIZABLE | (options.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
-    SDL_Window* window = SDL_CreateWindow("Quastron on the emulated console", SDL_WINDOWPOS_CENTERED,
-                                          SDL_WINDOWPOS_CENTERED, w, h, flags);
+    SDL_Window* window = SDL_CreateWindow(kTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
+                                          SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (window == nullptr) {
         std::fprintf(stderr, "quastron-play: no window: %s\n", SDL_GetError());
         SDL_Quit();
         return EXIT_FAILURE;
     }
-    SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_PRESENTVSYNC);
-    if (renderer == nullptr) {
-        renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
-    }
-    if (renderer == nullptr) {
-        std::fprintf(stderr, "quastron-play: no renderer: %s\n", SDL_GetError());
+    SDL_Renderer* renderer = makeRenderer(window);
+    std::unique_ptr<TubeRenderer> tube =
+        renderer != nullptr ? std::make_unique<TubeRenderer>(renderer, options.persistenceMs, options.glow) : nullptr;
+    if (tube == nullptr || !tube->ready()) {
+        std::fprintf(stderr, "quastron-play: no renderer that draws into textures: %s\n", SDL_GetError());
+        tube.reset();
+        if (renderer != nullptr) {
+            SDL_DestroyRenderer(renderer);
+        }
         SDL_DestroyWindow(window);
         SDL_Quit();
         return EXIT_FAILURE;
+    }
+    const int status = showTube(session, options, window, renderer, *tube);
+    session.setPaused(false);
+    if (device != 0) {
+        SDL_CloseAudioDevice(device);
+    }
+    tube.reset();
+    SDL_DestroyRenderer(renderer);
+    SDL_DestroyWindow(window);
+    SDL_Quit();
+    return status;
+}
+
+namespace {
+
+int showTube(Session& session, const Options& options, SDL_Window* window, SDL_Renderer* renderer, TubeRenderer& tubeRef) {
+    TubeRenderer* tube = &tubeRef;
+    KeyBindings bindings;
+    for (const std::string& line : loadKeysConf(keysConfPath(), bindings)) {
+        std::fprintf(stderr, "quastron-play: %s\n", line.c_str());
+    }
+    WindowPlacement placement(window);
+    if (options.fullscreen) {
+        placement.setFullscreen(true);
     }
 
     Gamepad gamepad;
     gamepad.openFirst();
     HeldKeys held;
-    SDL_Texture* texture = nullptr;
-    std::unique_ptr<TubeShading> shading;
-    std::vector<std::uint32_t> pixels;
-    int texW = 0, texH = 0;
+    TextPanel keyLine(renderer), overlay(renderer);
+    const std::vector<std::string> helpLines = helpOverlay(options.program, bindings);
+    std::vector<std::string> keyLines;
     std::uint64_t seen = 0;
     console::Refresh refresh;
-    auto last = std::chrono::steady_clock::now();
-    const std::string help = std::string(kKeyHelp) + " | Esc quit";
+    bool haveRefresh = false, showHelp = false, dirty = true, relayout = true;
+    int outW = 0, outH = 0;
+    SDL_Rect tubeRect{0, 0, 1, 1};
     int status = EXIT_SUCCESS;
+
+    auto layout = [&] {
+        SDL_GetRendererOutputSize(renderer, &outW, &outH);
+        outW = std::max(outW, 16);
+        outH = std::max(outH, 16);
+        const int scale = std::max(1, outW / 560);
+        const std::size_t fits = static_cast<std::size_t>(std::max(1, (outW - 4 * scale) / (kGlyphAdvance * scale)));
+        keyLines = wrapped(session.paused() ? std::string("PAUSED - P to go on | ") + kWindowKeyLine : kWindowKeyLine,
+                           fits);
+        keyLine.set(keyLines, scale, 1, kTextColour, 0xFF000000u);
+        const int area = std::max(1, outH - keyLine.height());
+        // The largest rectangle of the face's shape in the area above the key line.
+        int tw = outW, th = static_cast<int>(outW / kFaceAspect);
+        if (th > area) {
+            th = area;
+            tw = static_cast<int>(area * kFaceAspect);
+        }
+        tubeRect = SDL_Rect{(outW - tw) / 2, (area - th) / 2, std::max(tw, 1), std::max(th, 1)};
+        if (tube->width() != tubeRect.w || tube->height() != tubeRect.h) {
+            if (!tube->resize(tubeRect.w, tubeRect.h)) {
+                return false;
+            }
+            if (haveRefresh) {
+                tube->add(refresh, console::frameFor(refresh, options.framing));  // a paused picture stays
+            }
+        }
+        overlay.set(helpLines, std::max(2, tubeRect.w / 300), 2, kOverlayColour, kOverlayBackground);
+        relayout = false;
+        dirty = true;
+        return true;
+    };
+
+    auto act = [&](const Action& a, bool down) {
+        switch (a.kind) {
+        case Action::Kind::Pad:
+            held.set(a.pad, down);
+            break;
+        case Action::Kind::Quit:
+            return !down;  // false: stop
+        case Action::Kind::Reset:
+            if (down) session.requestReset();
+            break;
+        case Action::Kind::Pause:
+            if (down) {
+                session.setPaused(!session.paused());
+                relayout = true;
+            }
+            break;
+        case Action::Kind::Fullscreen:
+            if (down) placement.setFullscreen(!placement.fullscreen());
+            break;
+        case Action::Kind::Screenshot:
+            if (down) {
+                std::vector<std::uint8_t> rgb;
+                const std::string name = screenshotName();
+                if (tube->read(rgb) &&
+                    console::writePngFile(name, rgb, static_cast<std::uint32_t>(tube->width()),
+                                          static_cast<std::uint32_t>(tube->height()), console::PngColour::Rgb)) {
+                    std::printf("screenshot: %s\n", std::filesystem::absolute(name).c_str());
+                } else {
+                    std::fprintf(stderr, "quastron-play: screenshot %s: %s\n", name.c_str(),
+                                 errno != 0 ? std::strerror(errno) : SDL_GetError());
+                }
+                std::fflush(stdout);
+            }
+            break;
+        case Action::Kind::Help:
+            if (down) {
+                showHelp = !showHelp;
+                dirty = true;
+            }
+            break;
+        case Action::Kind::Nothing:
+            break;
+        }
+        return true;
+    };
 
     for (bool running = true; running;) {
         SDL_Event e;
@@ -184,89 +361,65 @@ int runWindow(Session& session, const Options& options, AudioRing* audio) {
             if (e.type == SDL_QUIT) {
                 running = false;
             } else if (e.type == SDL_KEYDOWN || e.type == SDL_KEYUP) {
-                const SDL_Keycode k = e.key.keysym.sym;
                 const bool down = e.type == SDL_KEYDOWN;
-                if (down && k == SDLK_ESCAPE) {
-                    running = false;
-                } else if (down && !e.key.repeat && (k == SDLK_r || k == SDLK_F5)) {
-                    session.requestReset();
+                const SDL_Keycode k = e.key.keysym.sym;
+                if ((k == SDLK_RETURN || k == SDLK_KP_ENTER) && (e.key.keysym.mod & KMOD_ALT)) {
+                    if (down && !e.key.repeat) placement.setFullscreen(!placement.fullscreen());
+                    continue;
                 }
-                for (const KeyBinding& b : kKeys) {
-                    if (b.key == k) {
-                        held.set(b.binding, down);
-                    }
+                const Action a = bindings.forKey(k);
+                if (a.kind != Action::Kind::Pad && e.key.repeat) {
+                    continue;  // a held window key acts once
                 }
-            } else if (e.type == SDL_CONTROLLERDEVICEADDED && gamepad.pad == nullptr) {
-                gamepad.openFirst();
-            } else if (e.type == SDL_CONTROLLERDEVICEREMOVED && gamepad.pad != nullptr &&
-                       !SDL_GameControllerGetAttached(gamepad.pad)) {
-                SDL_GameControllerClose(gamepad.pad);
-                gamepad.pad = nullptr;
+                running = act(a, down) && running;
+            } else if (e.type == SDL_CONTROLLERBUTTONDOWN || e.type == SDL_CONTROLLERBUTTONUP) {
+                const Action a = bindings.forButton(static_cast<SDL_GameControllerButton>(e.cbutton.button));
+                if (a.kind != Action::Kind::Pad) {
+                    running = act(a, e.type == SDL_CONTROLLERBUTTONDOWN) && running;
+                }
+            } else if (gamepad.onEvent(e)) {
+            } else if (e.type == SDL_WINDOWEVENT) {
+                relayout = relayout || e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED;
+                dirty = true;
+            } else if (e.type == SDL_RENDER_TARGETS_RESET || e.type == SDL_RENDER_DEVICE_RESET) {
+                relayout = true;
+                tube->resize(1, 1);  // the phosphor's content is gone: made again by layout
             }
+        }
+        if (!running) {
+            break;
         }
         PadState pads = held.pads();
-        gamepad.addTo(pads);
+        gamepad.addTo(pads, bindings);
         session.setPads(pads);
-
-        int outW = 0, outH = 0;
-        SDL_GetRendererOutputSize(renderer, &outW, &outH);
-        outW = std::max(outW, 16);
-        const std::vector<std::string> helpLines = helpLinesFor(help, outW);
-        const int helpHeight = helpHeightFor(helpLines, outW);
-        outH = std::max(outH, 16 + helpHeight);
-        if (outW != texW || outH != texH) {
-            if (texture != nullptr) {
-                SDL_DestroyTexture(texture);
-            }
-            texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, outW, outH);
-            shading = std::make_unique<TubeShading>(outW, outH - helpHeight, options.persistenceMs,
-                                                    options.glow);
-            texW = outW;
-            texH = outH;
-            if (texture == nullptr) {
-                std::fprintf(stderr, "quastron-play: no texture: %s\n", SDL_GetError());
-                status = EXIT_FAILURE;
-                break;
-            }
+        if (relayout && !layout()) {
+            std::fprintf(stderr, "quastron-play: no picture: %s\n", SDL_GetError());
+            status = EXIT_FAILURE;
+            break;
         }
-
-        const auto now = std::chrono::steady_clock::now();
-        shading->elapse(std::chrono::duration<double, std::milli>(now - last).count());
-        last = now;
-        // Wait a little for the next refresh rather than spinning; vsync paces the rest.
-        if (session.latest(seen, refresh, std::chrono::milliseconds(5))) {
-            shading->add(refresh, console::frameFor(refresh, options.framing));
+        // Wait a little for the next refresh: the picture changes only when one arrives.
+        if (session.latest(seen, refresh, std::chrono::milliseconds(10))) {
+            haveRefresh = true;
+            tube->add(refresh, console::frameFor(refresh, options.framing));
+            dirty = true;
         }
-        shading->shade(pixels);
-        pixels.resize(static_cast<std::size_t>(texW) * texH, kBackground);
-        std::fill(pixels.begin() + static_cast<std::ptrdiff_t>(shading->width()) * shading->height(), pixels.end(),
-                  kBackground);
-        const int scale = helpScaleFor(texW);
-        for (std::size_t i = 0; i < helpLines.size(); ++i) {
-            drawText(pixels, texW, texH, 2 * scale,
-                     shading->height() + 2 + scale + static_cast<int>(i) * (kGlyphHeight + 2) * scale, helpLines[i],
-                     scale, kHelpColour);
+        if (!dirty) {
+            continue;
         }
-        SDL_UpdateTexture(texture, nullptr, pixels.data(), texW * static_cast<int>(sizeof(std::uint32_t)));
+        SDL_SetRenderTarget(renderer, nullptr);
+        SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
         SDL_RenderClear(renderer);
-        SDL_RenderCopy(renderer, texture, nullptr, nullptr);
+        tube->show(tubeRect);
+        keyLine.show(std::max(0, (outW - keyLine.width()) / 2), outH - keyLine.height());
+        if (showHelp) {
+            overlay.show(tubeRect.x + (tubeRect.w - overlay.width()) / 2, tubeRect.y + (tubeRect.h - overlay.height()) / 2);
+        }
         SDL_RenderPresent(renderer);
+        dirty = false;
     }
-
-    if (device != 0) {
-        SDL_CloseAudioDevice(device);
-    }
-    shading.reset();
-    if (texture != nullptr) {
-        SDL_DestroyTexture(texture);
-    }
-    if (gamepad.pad != nullptr) {
-        SDL_GameControllerClose(gamepad.pad);
-    }
-    SDL_DestroyRenderer(renderer);
-    SDL_DestroyWindow(window);
-    SDL_Quit();
     return status;
 }
+
+}  // namespace
 
 }  // namespace quastron::play

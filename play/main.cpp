@@ -167,6 +167,9 @@ PadState programFrameTick() {
         done = run->recorder->onFrame(c.now(), run->scriptPads, reset);
         pads = run->scriptPads;
     } else {
+        // A paused front end holds the program here, between two frames; the console's
+        // clock then goes on from where it stood.
+        c.skipHostTime(run->session.holdWhilePaused());
         pads = run->session.pads();
         reset = run->session.takeReset();
     }
@@ -204,9 +207,10 @@ int launch(int argc, char** argv) {
     if (!o.runProgram.empty()) {
         return runProgramProcess(o);
     }
+    const bool windowAsked = o.frontEnd == Options::FrontEnd::Window;
     if (o.frontEnd == Options::FrontEnd::Auto) {
 #ifdef QUASTRON_HAVE_WINDOW
-        o.frontEnd = windowAvailable() ? Options::FrontEnd::Window : Options::FrontEnd::Terminal;
+        o.frontEnd = Options::FrontEnd::Window;  // the terminal when no window can be seen (below)
 #else
         o.frontEnd = Options::FrontEnd::Terminal;
 #endif
@@ -259,6 +263,20 @@ int launch(int argc, char** argv) {
     sigemptyset(&alarm);
     sigaddset(&alarm, SIGALRM);
     pthread_sigmask(SIG_BLOCK, &alarm, nullptr);
+#ifdef QUASTRON_HAVE_WINDOW
+    // A window nobody can see (SDL's offscreen driver when the display is gone) would run the
+    // game unseen: say so, and play in the terminal, or stop when a window was asked for.
+    if (std::string why; o.frontEnd == Options::FrontEnd::Window && !windowVisible(why)) {
+        if (windowAsked) {
+            std::fprintf(stderr, "quastron-play: %s\n", why.c_str());
+            return 2;
+        }
+        if (windowAvailable()) {  // with no display named at all, the terminal is the plain choice
+            std::fprintf(stderr, "quastron-play: %s; playing in the terminal\n", why.c_str());
+        }
+        o.frontEnd = Options::FrontEnd::Terminal;
+    }
+#endif
 
     Console& c = Console::instance();
     Console::Settings settings;

@@ -3,7 +3,6 @@
 #include <cmath>
 
 #include "play/Braille.h"
-#include "play/TubeShading.h"
 
 namespace quastron::play {
 namespace {
@@ -51,26 +50,6 @@ TEST(Braille, VerticalLineThroughTheFaceIsAColumnOfDots) {
         }
         EXPECT_TRUE(cell(row, 9) != kBlankCell || cell(row, 10) != kBlankCell);
     }
-}
-
-TEST(TubeShading, PhosphorFadesWithItsDecayTime) {
-    Refresh r;
-    r.segments.push_back(Segment{0, 50, 0, 50, 127, 20, 0});
-    TubeShading shading(330, 410, 35.0, 0.0);
-    shading.add(r, console::kFaceFrame);
-    const float lit = shading.light().level(165, 204);
-    ASSERT_GT(lit, 0.5f);
-    shading.elapse(35.0);
-    EXPECT_NEAR(shading.light().level(165, 204), lit * std::exp(-1.0f), 1e-4);
-    std::vector<std::uint32_t> px;
-    shading.shade(px);
-    EXPECT_GT(px[204 * 330 + 165] & 0xFF, 100u);
-    EXPECT_EQ(px[10 * 330 + 10], 0xFF000000u);
-
-    TubeShading none(330, 410, 0.0, 0.0);
-    none.add(r, console::kFaceFrame);
-    none.elapse(1.0);
-    EXPECT_EQ(none.light().level(165, 204), 0.0f);
 }
 
 }  // namespace

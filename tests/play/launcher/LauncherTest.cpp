@@ -279,9 +279,9 @@ bool screenOfWindow(const char* name, std::vector<const char*> args, std::chrono
     return ok;
 }
 
-// The window sits in the middle of the 640 x 800 screen: x 120-519, y 140-659, with a help
-// text of two lines (22 pixels) at its bottom; the tube fills the rest in its portrait shape.
-constexpr unsigned kWx = 120, kWy = 140, kWw = 400, kWh = 520, kHelp = 22;
+// The window sits in the middle of the 640 x 800 screen: x 120-519, y 140-659, with a key
+// line (12 pixels) at its bottom; the tube fills the rest in its portrait shape.
+constexpr unsigned kWx = 120, kWy = 140, kWw = 400, kWh = 520, kHelp = 12;
 
 struct Lit {
     std::size_t inside = 0, outside = 0, help = 0;

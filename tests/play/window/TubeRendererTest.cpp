@@ -1,0 +1,206 @@
+// The window's tube as the graphics stack draws it, read back from the renderer: lines
+// anti-aliased and even along their length, a phosphor that holds a steady picture at any
+// refresh rate and leaves no trail at its default, and no allocation once drawing is steady.
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdlib>
+#include <new>
+
+#include "play/Options.h"
+#include "play/TubeRenderer.h"
+
+namespace {
+
+// Every allocation of this program, C++ and SDL's, counted.
+std::atomic<std::size_t> allocations{0};
+
+}  // namespace
+
+void* operator new(std::size_t n) {
+    ++allocations;
+    if (void* p = std::malloc(n == 0 ? 1 : n)) {
+        return p;
+    }
+    throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+
+namespace quastron::play {
+namespace {
+
+using console::Refresh;
+using console::Segment;
+
+constexpr int kW = 330, kH = 410;  // the face's shape
+constexpr console::Tick kMs = 1000 * console::kTicksPerMicro;
+
+void* countedMalloc(std::size_t n) {
+    ++allocations;
+    return std::malloc(n);
+}
+void* countedCalloc(std::size_t n, std::size_t size) {
+    ++allocations;
+    return std::calloc(n, size);
+}
+void* countedRealloc(void* p, std::size_t n) {
+    ++allocations;
+    return std::realloc(p, n);
+}
+
+// A hidden window on SDL's offscreen driver with the renderer the window would pick (GL
+// through EGL where the host has it).
+class TubeRendererTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        SDL_SetMemoryFunctions(countedMalloc, countedCalloc, countedRealloc, std::free);
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
+        ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
+        window_ = SDL_CreateWindow("test", 0, 0, kW, kH, SDL_WINDOW_HIDDEN);
+        ASSERT_NE(window_, nullptr) << SDL_GetError();
+        renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE);
+        if (renderer_ == nullptr) {
+            renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE | SDL_RENDERER_TARGETTEXTURE);
+        }
+        ASSERT_NE(renderer_, nullptr) << SDL_GetError();
+    }
+    void TearDown() override {
+        if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
+        if (window_ != nullptr) SDL_DestroyWindow(window_);
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    }
+    // The picture's grey levels (its brightest channel) after `t` was shown.
+    std::vector<int> picture(TubeRenderer& t) {
+        std::vector<std::uint8_t> rgb;
+        EXPECT_TRUE(t.read(rgb));
+        std::vector<int> grey(rgb.size() / 3);
+        for (std::size_t i = 0; i < grey.size(); ++i) {
+            grey[i] = std::max({rgb[3 * i], rgb[3 * i + 1], rgb[3 * i + 2]});
+        }
+        return grey;
+    }
+    SDL_Window* window_ = nullptr;
+    SDL_Renderer* renderer_ = nullptr;
+};
+
+// A refresh `ms` long holding one horizontal line at height y (beam units).
+Refresh lineAt(double y, double ms, std::uint64_t number = 1) {
+    Refresh r;
+    r.number = number;
+    r.start = number * 100 * kMs;
+    r.end = r.start + static_cast<console::Tick>(ms * kMs);
+    r.segments.push_back(Segment{-10000, y, 10000, y, 100, 200, r.start});
+    return r;
+}
+
+int rowOf(double y) { return static_cast<int>(kH / 2.0 - y * (kH / 41000.0)); }
+
+TEST_F(TubeRendererTest, LineIsAntiAliasedAcrossAndEvenAlong) {
+    TubeRenderer t(renderer_, Options{}.persistenceMs, 0.0);
+    ASSERT_TRUE(t.ready());
+    ASSERT_TRUE(t.resize(kW, kH));
+    const double y = 1234.0;  // between pixel rows
+    t.add(lineAt(y, 20), console::kFaceFrame);
+    const std::vector<int> g = picture(t);
+    const int row = rowOf(y);
+    // Across: the brightest row and a fall-off over the spot's radius, dark beyond.
+    std::vector<int> across;
+    for (int r = row - 4; r <= row + 4; ++r) {
+        across.push_back(g[static_cast<std::size_t>(r) * kW + kW / 2]);
+    }
+    const int peak = *std::max_element(across.begin(), across.end());
+    EXPECT_GT(peak, 100);
+    const int partial = static_cast<int>(std::count_if(across.begin(), across.end(), [&](int v) { return v > 5 && v < peak * 9 / 10; }));
+    EXPECT_GE(partial, 1) << "no anti-aliased edge";
+    EXPECT_EQ(across.front(), 0);
+    EXPECT_EQ(across.back(), 0);
+    // Along: every column the line crosses as bright as the others.
+    const int x0 = kW / 2 - 70, x1 = kW / 2 + 70;
+    int lo = 255, hi = 0;
+    for (int x = x0; x <= x1; ++x) {
+        int best = 0;
+        for (int r = row - 3; r <= row + 3; ++r) {
+            best = std::max(best, g[static_cast<std::size_t>(r) * kW + x]);
+        }
+        lo = std::min(lo, best);
+        hi = std::max(hi, best);
+    }
+    EXPECT_GE(lo, hi * 9 / 10) << "uneven line: " << lo << " to " << hi;
+}
+
+TEST_F(TubeRendererTest, StillPictureEquallyBrightAtAnyRefreshRateAndMovingLineLeavesNoTrail) {
+    struct Case {
+        double persistenceMs;
+        double refreshMs;
+        int trailAtMost;  // what a line moved away leaves at its old place, after one refresh
+    };
+    int reference = 0;  // the first case's still picture
+    for (const Case c : {Case{Options{}.persistenceMs, 20, 2}, Case{Options{}.persistenceMs, 50, 2},
+                         Case{35, 20, 160}, Case{35, 50, 80}}) {
+        SCOPED_TRACE(::testing::Message() << "persistence " << c.persistenceMs << " ms, refresh " << c.refreshMs);
+        TubeRenderer t(renderer_, c.persistenceMs, 0.0);
+        ASSERT_TRUE(t.resize(kW, kH));
+        std::vector<int> levels;
+        for (std::uint64_t n = 1; n <= 12; ++n) {
+            t.add(lineAt(0, c.refreshMs, n), console::kFaceFrame);
+            const std::vector<int> g = picture(t);
+            levels.push_back(g[static_cast<std::size_t>(rowOf(0)) * kW + kW / 2] +
+                             g[static_cast<std::size_t>(rowOf(0) - 1) * kW + kW / 2]);
+        }
+        // Settled after a few refreshes, and as bright as the reference case.
+        EXPECT_NEAR(levels[11], levels[6], 3);
+        if (reference == 0) {
+            reference = levels[11];
+        }
+        EXPECT_NEAR(levels[11], reference, reference / 10);
+        // The line moves away: its old place keeps at most the phosphor's share.
+        t.add(lineAt(8000, c.refreshMs, 13), console::kFaceFrame);
+        const std::vector<int> g = picture(t);
+        const int old = std::max(g[static_cast<std::size_t>(rowOf(0)) * kW + kW / 2], g[static_cast<std::size_t>(rowOf(0) - 1) * kW + kW / 2]);
+        EXPECT_LE(old, c.trailAtMost);
+        if (c.persistenceMs > 10) {
+            EXPECT_GT(old, 5) << "the long phosphor shows the line fading";
+        }
+    }
+}
+
+TEST_F(TubeRendererTest, SteadyDrawingAllocatesNothing) {
+    for (const double persistence : {Options{}.persistenceMs, 35.0}) {
+        SCOPED_TRACE(persistence);
+        TubeRenderer t(renderer_, persistence, 0.6);
+        ASSERT_TRUE(t.resize(kW, kH));
+        // A game-like refresh of a few hundred lines and dots.
+        Refresh r;
+        for (int i = 0; i < 400; ++i) {
+            const double x = (i * 733) % 30000 - 15000, y = (i * 1013) % 38000 - 19000;
+            r.segments.push_back(Segment{x, y, x + 900, y + (i % 2 ? 900 : 0), 90, 12, 0});
+            r.segments.push_back(Segment{x + 900, y, x + 900, y, 90, 4, 0});
+        }
+        const SDL_Rect where{0, 0, kW, kH};
+        auto frame = [&](std::uint64_t n) {
+            r.number = n;
+            r.start = n * 20 * kMs;
+            r.end = r.start + 20 * kMs;
+            t.add(r, console::kFaceFrame);
+            SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+            SDL_RenderClear(renderer_);
+            t.show(where);
+            SDL_RenderPresent(renderer_);
+        };
+        for (std::uint64_t n = 1; n <= 20; ++n) {
+            frame(n);  // the first frames may size the renderer's own buffers
+        }
+        const std::size_t before = allocations.load();
+        for (std::uint64_t n = 21; n <= 120; ++n) {
+            frame(n);
+        }
+        EXPECT_EQ(allocations.load() - before, 0u);
+    }
+}
+
+}  // namespace
+}  // namespace quastron::play
