@@ -10,6 +10,7 @@ packages=(
   libsdl2-dev
   libbcm2835-dev
   xvfb xauth tmux
+  tesseract-ocr  # the SDK's tests read the examples' stroke text back from the tube
   sox  # the recorder's tests measure its WAV files
 )
 
