@@ -1,5 +1,7 @@
 #include "console/Ay38912.h"
 
+#include <algorithm>
+
 namespace quastron::console {
 
 namespace {
@@ -33,6 +35,14 @@ std::uint32_t Ay38912::Divider::countAt(std::uint64_t step, std::uint32_t period
     const std::uint64_t first = count + 1 >= period ? 1 : period - count;
     if (n < first) return static_cast<std::uint32_t>(count + n);
     return static_cast<std::uint32_t>((n - first) % period);
+}
+
+std::uint64_t Ay38912::Divider::nextEventAfter(std::uint64_t step, std::uint32_t period) const {
+    // The steps whose count of events is one more than the step before's: base + first,
+    // then every period.
+    const std::uint64_t first = count + 1 >= period ? 1 : period - count;
+    if (step < base + first) return base + first;
+    return base + first + ((step - base - first) / period + 1) * period;
 }
 
 void Ay38912::Divider::rebase(std::uint64_t step, std::uint32_t period) {
@@ -161,6 +171,22 @@ std::uint8_t Ay38912::envelopeLevelAt(std::uint64_t step) const {
     const bool alternate = shape & ShapeAlternate;
     if (shape & ShapeHold) return (attack != alternate) ? 15 : 0;
     return ramp(attack != (alternate && (cycle & 1)));
+}
+
+std::uint64_t Ay38912::steadyUntil(std::uint64_t step) const {
+    const State& s = state_;
+    const std::uint8_t mixer = s.regs[Mixer];
+    std::uint64_t until = kSteadyForEver;
+    for (int c = 0; c < 3; ++c) {
+        const std::uint8_t amp = s.regs[AmplitudeA + c];
+        const bool envelope = (amp & AmplitudeEnvelope) != 0;
+        if (!envelope && (amp & AmplitudeLevel) == 0) continue;  // silent whatever it plays
+        const bool toneOff = mixer & (MixerToneOffA << c);
+        const bool noiseOff = mixer & (MixerNoiseOffA << c);
+        if (envelope || !noiseOff) return step + 1;
+        if (!toneOff) until = std::min(until, s.tone[c].nextEventAfter(step, tonePeriod(c)));
+    }
+    return until;
 }
 
 double Ay38912::outputAt(std::uint64_t step) {

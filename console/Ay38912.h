@@ -62,6 +62,7 @@ public:
         std::uint64_t events = 0;  // overflows so far
         std::uint64_t eventsAt(std::uint64_t step, std::uint32_t period) const;
         std::uint32_t countAt(std::uint64_t step, std::uint32_t period) const;
+        std::uint64_t nextEventAfter(std::uint64_t step, std::uint32_t period) const;
         void rebase(std::uint64_t step, std::uint32_t period);
         bool operator==(const Divider&) const = default;
     };
@@ -108,6 +109,11 @@ public:
     // (the 8-clock stretch starting at tick step * kTicksPerToneStep). Steps asked for
     // must not go backwards (the noise register is shifted forward to them).
     double outputAt(std::uint64_t step);
+    // The first tone step after `step` at which outputAt may give another value, without a
+    // register write in between: the next toggle of an audible tone channel, the next step
+    // while noise or an envelope is audible, kSteadyForEver when nothing audible changes.
+    static constexpr std::uint64_t kSteadyForEver = UINT64_MAX;
+    std::uint64_t steadyUntil(std::uint64_t step) const;
     std::uint8_t envelopeLevelAt(std::uint64_t step) const;
 
 private:

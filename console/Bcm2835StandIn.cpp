@@ -44,10 +44,17 @@ struct Target {
 };
 
 bool within(volatile uint32_t *base, std::size_t words, volatile uint32_t *p) {
-    if (base == static_cast<volatile uint32_t *>(MAP_FAILED)) return false;
-    const auto a = reinterpret_cast<std::uintptr_t>(base);
-    const auto q = reinterpret_cast<std::uintptr_t>(p);
-    return q >= a && q < a + words * sizeof(uint32_t) && (q - a) % sizeof(uint32_t) == 0;
+    // One unsigned difference tells both "not below the base" and "not beyond the block".
+    const auto offset = reinterpret_cast<std::uintptr_t>(p) - reinterpret_cast<std::uintptr_t>(base);
+    return offset < words * sizeof(uint32_t) && offset % sizeof(uint32_t) == 0 &&
+           base != static_cast<volatile uint32_t *>(MAP_FAILED);
+}
+
+// The console every call reaches (asked for once: every register access comes here).
+Console *theConsole = nullptr;
+Console &console() {
+    if (theConsole == nullptr) theConsole = &Console::instance();
+    return *theConsole;
 }
 
 [[noreturn]] void wildAccess(const volatile void *p) {
@@ -88,7 +95,7 @@ extern "C" {
 
 int bcm2835_init(void) {
     std::printf("bcm2835_init()\r");
-    const Console::Settings &settings = Console::instance().settings();
+    const Console::Settings &settings = console().settings();
     if (!settings.initSucceeds) {
         bcm2835_gpio = static_cast<volatile uint32_t *>(MAP_FAILED);
         bcm2835_st = static_cast<volatile uint32_t *>(MAP_FAILED);
@@ -114,19 +121,17 @@ int bcm2835_close(void) {
 
 uint32_t bcm2835_peri_read(volatile uint32_t *paddr) {
     const Target t = target(paddr);
-    Console &console = Console::instance();
-    const uint32_t value = t.block == Block::Gpio ? console.gpioRead(t.word) : console.timerRead(t.word);
+    const uint32_t value = t.block == Block::Gpio ? console().gpioRead(t.word) : console().timerRead(t.word);
     *paddr = value;
     return value;
 }
 
 void bcm2835_peri_write(volatile uint32_t *paddr, uint32_t value) {
     const Target t = target(paddr);
-    Console &console = Console::instance();
     if (t.block == Block::Gpio)
-        console.gpioWrite(t.word, value);
+        console().gpioWrite(t.word, value);
     else
-        console.timerWrite(t.word, value);
+        console().timerWrite(t.word, value);
     *paddr = value;
 }
 
@@ -153,11 +158,10 @@ void bcm2835_gpio_clr_hen(uint8_t pin) { setBits(bankWord(GpioBlock::GPHEN0, pin
 void bcm2835_gpio_set_pud(uint8_t pin, uint8_t pud) {
     // The chip's sequence: the control word, a wait, the clock pulse to the pin, a wait,
     // then both words back to 0.
-    Console &console = Console::instance();
     bcm2835_peri_write(gpioWord(GpioBlock::GPPUD), pud);
-    console.advance(console.settings().pullSettle);
+    console().advance(console().settings().pullSettle);
     bcm2835_peri_write(gpioWord(bankWord(GpioBlock::GPPUDCLK0, pin)), pinBit(pin));
-    console.advance(console.settings().pullSettle);
+    console().advance(console().settings().pullSettle);
     bcm2835_peri_write(gpioWord(GpioBlock::GPPUD), 0);
     bcm2835_peri_write(gpioWord(bankWord(GpioBlock::GPPUDCLK0, pin)), 0);
 }
@@ -166,7 +170,7 @@ void bcm2835_gpio_set_pud(uint8_t pin, uint8_t pud) {
 // the nearest tick.
 void emu_spin(uint32_t passes) {
     const Tick ticks = (static_cast<Tick>(passes) * 375 + 14) / 29;
-    Console::instance().advance(ticks);
+    console().advance(ticks);
 }
 
 }  // extern "C"

@@ -91,10 +91,6 @@ void Beam::refreshStarted(Tick at) {
     tube_.endRefresh(at);
 }
 
-void Beam::advanceTo(Tick at) {
-    applyDueUntil(at);
-    integrateTo(at);
-}
 
 void Beam::flush(Tick at) {
     advanceTo(at);

@@ -150,7 +150,10 @@ public:
     // PinListener
     void pinsChanged(const ViaPins& pins, Tick at) override;
     void refreshStarted(Tick at) override;
-    void advanceTo(Tick at) override;
+    void advanceTo(Tick at) override {
+        if (!state_.pending.empty() && state_.pending.front().at <= at) applyDueUntil(at);
+        if (at > state_.now) state_.now = at;
+    }
 
     // The spot on the face (integrators plus the offset error), as of the last advance.
     Point position() const;

@@ -21,11 +21,7 @@ void Clock::skipHostTime(std::chrono::steady_clock::duration host) {
     }
 }
 
-void Clock::charge(Tick cost, bool holding) {
-    if (state_.mode == Mode::Virtual) {
-        state_.now += cost;
-        return;
-    }
+void Clock::chargeRealTime(Tick cost, bool holding) {
     const Tick host = hostNow();
     const Tick target = holding ? std::min(host, state_.now + cost) : host;
     state_.now = std::max(state_.now, target);

@@ -35,7 +35,13 @@ public:
 
     // One register access costing `cost` ticks of the emulated processor. `holding` is
     // true while a bus cycle is in flight (see above).
-    void charge(Tick cost, bool holding);
+    void charge(Tick cost, bool holding) {
+        if (state_.mode == Mode::Virtual) {
+            state_.now += cost;
+            return;
+        }
+        chargeRealTime(cost, holding);
+    }
     // A delay of `dt` ticks: virtual time jumps; in real time the delay starts at the
     // host's now (unless a cycle is in flight, as for charge) and is waited out on the host.
     void wait(Tick dt, bool holding);
@@ -49,6 +55,7 @@ public:
 
 private:
     Tick hostNow() const;
+    void chargeRealTime(Tick cost, bool holding);
 
     State state_;
     std::chrono::steady_clock::time_point origin_{};

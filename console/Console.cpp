@@ -67,9 +67,6 @@ void Console::resetButton() {
     syncIrq(now());
 }
 
-void Console::checkHalt() const {
-    if (settings_.haltAt != 0 && now() >= settings_.haltAt) throw Halted(now());
-}
 
 void Console::advance(Tick dt) {
     checkHalt();
@@ -82,11 +79,9 @@ void Console::sync() {
     sound_.renderTo(now());
 }
 
-void Console::charge(Tick cost) { clock_.charge(cost, board_.busy()); }
 
-void Console::syncIrq(Tick at) { board_.setIrq(via_->irqActive(), at); }
 
-void Console::runTo(Tick to) {
+void Console::runEventsTo(Tick to) {
     for (;;) {
         const Tick boardAt = board_.nextEventAt();
         Tick viaNext = via_->nextEventAt();
@@ -124,14 +119,6 @@ std::optional<std::uint8_t> Console::busCycle(const BusRequest& request, Tick at
     return value;
 }
 
-std::uint32_t Console::gpioRead(unsigned word) {
-    checkHalt();
-    runTo(now());
-    const std::uint32_t value = gpio_.read(word);
-    if (tracingGpio_) gpioTrace_.push_back({word, value, false, now()});
-    charge(settings_.gpioReadCost);
-    return value;
-}
 
 void Console::gpioWrite(unsigned word, std::uint32_t value) {
     checkHalt();

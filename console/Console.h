@@ -143,7 +143,14 @@ public:
 
     // The emulated Pi's register accesses, by word index in the GPIO block or the System
     // Timer block: one access at the current tick, then its cost.
-    std::uint32_t gpioRead(unsigned word);
+    std::uint32_t gpioRead(unsigned word) {
+        checkHalt();
+        runTo(now());
+        const std::uint32_t value = gpio_.read(word);
+        if (tracingGpio_) gpioTrace_.push_back({word, value, false, now()});
+        charge(settings_.gpioReadCost);
+        return value;
+    }
     void gpioWrite(unsigned word, std::uint32_t value);
     std::uint32_t timerRead(unsigned word);
     void timerWrite(unsigned word, std::uint32_t value);
@@ -155,10 +162,27 @@ public:
 
 private:
     std::optional<std::uint8_t> busCycle(const BusRequest& request, Tick at) override;
-    void checkHalt() const;
-    void runTo(Tick to);
-    void syncIrq(Tick at);
-    void charge(Tick cost);
+    void checkHalt() const {
+        if (settings_.haltAt != 0 && now() >= settings_.haltAt) throw Halted(now());
+    }
+    // Brings the board and the VIA up to `to`; nothing to do (the common case: the program
+    // polling while a bus cycle runs) costs two comparisons.
+    void runTo(Tick to) {
+        const Tick viaNext = via_->nextEventAt();
+        if (to < board_.nextEventAt() && (to < viaNext || viaNext <= viaAt_)) {
+            if (to > viaAt_) {
+                via_->advanceTo(to);
+                viaAt_ = to;
+            }
+            beam_.advanceTo(to);
+            syncIrq(to);
+            return;
+        }
+        runEventsTo(to);
+    }
+    void runEventsTo(Tick to);
+    void syncIrq(Tick at) { board_.setIrq(via_->irqActive(), at); }
+    void charge(Tick cost) { clock_.charge(cost, board_.busy()); }
     void wireSound();
 
     Settings settings_;

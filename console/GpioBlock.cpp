@@ -12,6 +12,35 @@ constexpr std::uint32_t kResetPullDown = 0x0FFFFE00u;
 
 constexpr std::uint32_t bit(unsigned pin) { return 1u << pin; }
 
+// The lowest bit of each of a function-select word's ten three-bit fields.
+constexpr std::uint32_t kFieldLowBits = 0x09249249u;
+constexpr unsigned kPinsPerSelectWord = 10;
+
+// The pins (as bank-0 bits) whose field in select word `word` holds `value` reads Output.
+constexpr std::uint32_t outputPinsOf(unsigned word, std::uint32_t value) {
+    // A field is output (0b001) when its low bit is set and its other two are clear.
+    const std::uint32_t fields = value & ~(value >> 1) & ~(value >> 2) & kFieldLowBits;
+    std::uint32_t pins = 0;
+    for (std::uint32_t f = fields; f != 0; f &= f - 1) {
+        const unsigned pin = word * kPinsPerSelectWord + static_cast<unsigned>(std::countr_zero(f)) / 3;
+        if (pin < GpioBlock::kPins) pins |= bit(pin);
+    }
+    return pins;
+}
+
+// The bank-0 pins whose function select word `word` holds.
+constexpr std::uint32_t pinsOfSelectWord(unsigned word) {
+    const unsigned first = word * kPinsPerSelectWord;
+    if (first >= GpioBlock::kPins) return 0;
+    const std::uint32_t ten = (1u << kPinsPerSelectWord) - 1;
+    return ten << first;
+}
+
+static_assert(outputPinsOf(0, 0x0) == 0);
+static_assert(outputPinsOf(0, 0b001'000'000) == bit(2));
+static_assert(outputPinsOf(1, 0b001'011'101'111'001u) == (bit(10) | bit(14)));
+static_assert(outputPinsOf(3, 0b001'001'001u) == (bit(30) | bit(31)));
+
 }  // namespace
 
 void GpioBlock::reset() {
@@ -45,6 +74,10 @@ void GpioBlock::applyLevelDetect() {
 void GpioBlock::update(Tick at) {
     const std::uint32_t before = state_.levels;
     const std::uint32_t after = computeLevels();
+    if (after == before) {
+        applyLevelDetect();
+        return;
+    }
     const std::uint32_t rose = after & ~before;
     const std::uint32_t fell = before & ~after;
     state_.levels = after;
@@ -75,9 +108,8 @@ void GpioBlock::write(unsigned word, std::uint32_t value, Tick at) {
     switch (word) {
     case GPFSEL0: case GPFSEL1: case GPFSEL2: case GPFSEL3:  // GPFSEL3 holds pins 30 and 31
         state_.fsel[word - GPFSEL0] = value & 0x3FFFFFFFu;
-        state_.outputs = 0;
-        for (unsigned pin = 0; pin < kPins; ++pin)
-            if (function(pin) == Function::Output) state_.outputs |= bit(pin);
+        state_.outputs = (state_.outputs & ~pinsOfSelectWord(word - GPFSEL0)) |
+                         outputPinsOf(word - GPFSEL0, state_.fsel[word - GPFSEL0]);
         break;
     case GPSET0: state_.latch |= value; break;
     case GPCLR0: state_.latch &= ~value; break;
@@ -109,6 +141,18 @@ void GpioBlock::drive(unsigned pin, bool high, Tick at) {
         state_.drivenHigh |= bit(pin);
     else
         state_.drivenHigh &= ~bit(pin);
+    update(at);
+}
+
+void GpioBlock::driveMany(std::uint32_t pins, std::uint32_t high, Tick at) {
+    state_.driven |= pins;
+    state_.drivenHigh = (state_.drivenHigh & ~pins) | (high & pins);
+    update(at);
+}
+
+void GpioBlock::releaseMany(std::uint32_t pins, Tick at) {
+    state_.driven &= ~pins;
+    state_.drivenHigh &= ~pins;
     update(at);
 }
 

@@ -81,6 +81,9 @@ public:
     // The outside world (the interface board) drives pin `pin` high or low, or lets go.
     void drive(unsigned pin, bool high, Tick at);
     void release(unsigned pin, Tick at);
+    // The same for several pins at once (bank-0 bit masks): `high` gives the levels.
+    void driveMany(std::uint32_t pins, std::uint32_t high, Tick at);
+    void releaseMany(std::uint32_t pins, Tick at);
 
     Function function(unsigned pin) const;
     Pull pull(unsigned pin) const;

@@ -7,13 +7,14 @@ namespace quastron::console {
 namespace {
 
 constexpr bool pinHigh(std::uint32_t levels, unsigned pin) { return (levels >> pin) & 1u; }
+constexpr std::uint32_t kDataPins = 0xFFu << board_pin::D0;
 
 }  // namespace
 
 void InterfaceBoard::reset(const Settings& settings, Tick at) {
     settings_ = settings;
     state_ = State{};
-    for (unsigned pin = board_pin::D0; pin < board_pin::D0 + 8; ++pin) gpio_.release(pin, at);
+    gpio_.releaseMany(kDataPins, at);
     if (!settings_.present) {
         gpio_.release(board_pin::Presence, at);
         gpio_.release(board_pin::Handshake, at);
@@ -65,8 +66,7 @@ void InterfaceBoard::schedule(Tick from) {
     state_.nextAt = ticksOfCycles(cyclesOf(from) + 1);
 }
 
-void InterfaceBoard::setIrq(bool active, Tick at) {
-    if (active == state_.irq) return;
+void InterfaceBoard::irqChanged(bool active, Tick at) {
     state_.irq = active;
     if (!settings_.present) return;
     gpio_.drive(board_pin::Irq, active, at);
@@ -88,8 +88,7 @@ void InterfaceBoard::runEvent() {
         state_.next = Step::None;
         ++state_.completed;
         if (state_.readValue) {
-            for (unsigned bitNo = 0; bitNo < 8; ++bitNo)
-                gpio_.drive(board_pin::D0 + bitNo, (*state_.readValue >> bitNo) & 1u, at);
+            gpio_.driveMany(kDataPins, static_cast<std::uint32_t>(*state_.readValue) << board_pin::D0, at);
             state_.drivingData = true;
         }
         gpio_.drive(board_pin::Handshake, true, at);
@@ -105,7 +104,7 @@ void InterfaceBoard::runEvent() {
 
 void InterfaceBoard::releaseData(Tick at) {
     if (!state_.drivingData) return;
-    for (unsigned pin = board_pin::D0; pin < board_pin::D0 + 8; ++pin) gpio_.release(pin, at);
+    gpio_.releaseMany(kDataPins, at);
     state_.drivingData = false;
 }
 

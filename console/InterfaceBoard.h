@@ -111,7 +111,9 @@ public:
     // The Pi's pin levels changed at tick `at`.
     void pinsChanged(std::uint32_t levels, Tick at);
     // The VIA's IRQ line, at tick `at`.
-    void setIrq(bool active, Tick at);
+    void setIrq(bool active, Tick at) {
+        if (active != state_.irq) irqChanged(active, at);
+    }
 
     // The tick of the board's next step, or kNever.
     Tick nextEventAt() const { return state_.next == Step::None ? kNever : state_.nextAt; }
@@ -128,6 +130,7 @@ private:
     void start(std::uint32_t levels, bool deferred, Tick at);
     void schedule(Tick from);
     void releaseData(Tick at);
+    void irqChanged(bool active, Tick at);
 
     GpioBlock& gpio_;
     CartridgePort& port_;

@@ -51,9 +51,10 @@ Tick SoundOutput::sampleStart(std::uint64_t k) const {
 }
 
 double SoundOutput::levelAt(std::uint64_t chipStep) {
-    if (chipStep != state_.cachedStep) {
+    if (chipStep < state_.cachedStep || chipStep >= state_.cachedUntil) {
         state_.cachedChip = chip_.outputAt(chipStep);
         state_.cachedStep = chipStep;
+        state_.cachedUntil = chip_.steadyUntil(chipStep);
     }
     return settings_.chipGain * state_.cachedChip / kChannels + settings_.dacGain * state_.dac / kDacFullScale;
 }
@@ -75,10 +76,14 @@ void SoundOutput::renderTo(Tick at) {
     while (s.renderedTo < at) {
         const Tick from = s.renderedTo;
         const std::uint64_t step = from / Ay38912::kTicksPerToneStep;
-        const Tick stepEnd = (step + 1) * Ay38912::kTicksPerToneStep;
+        const double level = levelAt(step);
+        Tick stepEnd = (step + 1) * Ay38912::kTicksPerToneStep;
+        // Silence adds exactly nothing, however long: go straight to the end of it.
+        if (level == 0.0 && s.cachedUntil > step + 1)
+            stepEnd = s.cachedUntil >= at / Ay38912::kTicksPerToneStep + 1 ? at : s.cachedUntil * Ay38912::kTicksPerToneStep;
         const Tick sampleEnd = sampleStart(s.sampleIndex + 1);
         const Tick to = std::min({at, stepEnd, sampleEnd});
-        s.accumulated += levelAt(step) * static_cast<double>(to - from);
+        s.accumulated += level * static_cast<double>(to - from);
         s.renderedTo = to;
         if (to == sampleEnd) {
             const Tick length = sampleEnd - sampleStart(s.sampleIndex);
@@ -92,6 +97,7 @@ void SoundOutput::renderTo(Tick at) {
 void SoundOutput::soundChanging(Tick at) {
     renderTo(at);
     state_.cachedStep = UINT64_MAX;  // the chip's output from here on is new
+    state_.cachedUntil = 0;
 }
 
 void SoundOutput::pinsChanged(const ViaPins& pins, Tick at) {

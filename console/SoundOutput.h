@@ -41,7 +41,9 @@ public:
         std::uint64_t sampleIndex = 0;  // the sample being accumulated
         double accumulated = 0.0;     // its integral so far (value x ticks)
         std::int8_t dac = 0;          // the DAC on the audio line
-        std::uint64_t cachedStep = UINT64_MAX;  // the chip step whose output is cached
+        // The chip's output, the same from step cachedStep up to (not including) cachedUntil.
+        std::uint64_t cachedStep = UINT64_MAX;
+        std::uint64_t cachedUntil = 0;
         double cachedChip = 0.0;
         std::uint64_t dropped = 0;    // samples lost to a full buffer
         bool operator==(const State&) const = default;

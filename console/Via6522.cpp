@@ -198,10 +198,10 @@ void Via6522::stopShift() {
 // ---------------------------------------------------------------------------------------
 // Time
 
-Tick Via6522::nextEventAt() const {
+void Via6522::updateNextEvent() {
     const State& s = state_;
-    return std::min({s.t1PinAt, s.t1FlagAt, s.t2FlagAt, s.srNextBitAt, s.srFlagAt, s.ca2PulseEndAt,
-                     s.cb2PulseEndAt});
+    next_ = std::min({s.t1PinAt, s.t1FlagAt, s.t2FlagAt, s.srNextBitAt, s.srFlagAt, s.ca2PulseEndAt,
+                      s.cb2PulseEndAt});
 }
 
 void Via6522::processEventsAt(Tick at) {
@@ -245,15 +245,14 @@ void Via6522::processEventsAt(Tick at) {
     }
     if (s.ca2PulseEndAt == at) s.ca2PulseEndAt = kNever;
     if (s.cb2PulseEndAt == at) s.cb2PulseEndAt = kNever;
+    updateNextEvent();
     updatePins(at);
 }
 
-void Via6522::advanceTo(Tick at) {
-    for (Tick e = nextEventAt(); e <= at; e = nextEventAt()) processEventsAt(e);
-    state_.now = std::max(state_.now, at);
+void Via6522::processEventsUntil(Tick at) {
+    for (Tick e = next_; e <= at; e = next_) processEventsAt(e);
 }
 
-bool Via6522::irqActive() const { return (state_.ifr & state_.ier & 0x7F) != 0; }
 
 // ---------------------------------------------------------------------------------------
 // Power-up and reset
@@ -263,6 +262,7 @@ void Via6522::powerUp(Tick at) {
     state_ = State{};
     state_.now = at;
     state_.pins = before;
+    updateNextEvent();
     updatePins(at);
 }
 
@@ -279,6 +279,7 @@ void Via6522::reset(Tick at) {
     s.ca2HandshakeLow = s.cb2HandshakeLow = false;
     s.ca2PulseEndAt = s.cb2PulseEndAt = kNever;
     s.now = at;
+    updateNextEvent();
     updatePins(at);
 }
 
@@ -375,6 +376,7 @@ std::uint8_t Via6522::read(std::uint8_t reg, Tick at) {
     case IFR: v = static_cast<std::uint8_t>(s.ifr | (irqActive() ? IrqAny : 0)); break;
     case IER: v = static_cast<std::uint8_t>(s.ier | IrqAny); break;
     }
+    updateNextEvent();
     updatePins(at);
     return v;
 }
@@ -457,6 +459,7 @@ void Via6522::write(std::uint8_t reg, std::uint8_t value, Tick at) {
         else s.ier &= static_cast<std::uint8_t>(~(value & 0x7F));
         break;
     }
+    updateNextEvent();
     updatePins(at);
     if (refresh)
         for (PinListener* l : listeners_) l->refreshStarted(at);

@@ -178,9 +178,16 @@ public:
     void reset(Tick at);
     std::uint8_t read(std::uint8_t reg, Tick at);  // one bus read of register reg & 15 at tick at
     void write(std::uint8_t reg, std::uint8_t value, Tick at);
-    void advanceTo(Tick at);  // timers and shift register up to at, pin changes fired in order
-    bool irqActive() const;   // IRQ line asserted (IFR bit 7), as of the last advanceTo
-    Tick nextEventAt() const; // next internal change (timer out, SR bit), or kNever
+    // Timers and shift register up to at, pin changes fired in order.
+    void advanceTo(Tick at) {
+        if (next_ <= at) processEventsUntil(at);
+        if (at > state_.now) state_.now = at;
+    }
+    // IRQ line asserted (IFR bit 7), as of the last advanceTo.
+    bool irqActive() const { return (state_.ifr & state_.ier & 0x7F) != 0; }
+    // Next internal change (timer out, SR bit, pulse end), or kNever. Kept up to date by
+    // every access and event, so asking costs nothing.
+    Tick nextEventAt() const { return next_; }
     const ViaPins& pins() const { return state_.pins; }
     const State& state() const { return state_; }
     void addListener(PinListener* l);
@@ -203,6 +210,8 @@ private:
     ViaPins outputs() const;
     void updatePins(Tick at);
     void processEventsAt(Tick at);
+    void processEventsUntil(Tick at);
+    void updateNextEvent();
     Tick timeoutTick(std::uint64_t loadCycle, std::uint16_t count) const;
     void loadTimer1(std::uint64_t cycle);
     void loadTimer2(std::uint64_t cycle);
@@ -218,6 +227,7 @@ private:
 
     Settings settings_{};
     State state_{};
+    Tick next_ = kNever;  // the earliest of the event ticks in state_
     std::vector<PinListener*> listeners_;
     InputSource portAInput_;
     InputSource portBInput_;
