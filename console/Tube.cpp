@@ -39,12 +39,15 @@ void Tube::addSegment(const Segment& s) {
 
 void Tube::endRefresh(Tick at) {
     current_.end = at;
-    last_ = std::move(current_);
-    current_ = Refresh{};
+    // The two refreshes trade places: the one just drawn becomes the last, and the next is
+    // drawn into the other's storage, so a refresh allocates nothing once the tube has seen
+    // one as busy.
+    std::swap(last_, current_);
+    current_.segments.clear();
+    current_.dropped = 0;
     current_.number = last_.number + 1;
     current_.start = at;
-    // Keep the capacity of a typical refresh so the next one does not grow from nothing.
-    current_.segments.reserve(last_.segments.size());
+    current_.end = 0;
     if (observer_) {
         observer_(last_);
     }
