@@ -1,5 +1,6 @@
 #include "play/Braille.h"
 
+#include <algorithm>
 #include <cstdint>
 
 namespace quastron::play {
@@ -30,11 +31,18 @@ constexpr float kBrailleThreshold = 0.4f;
 }  // namespace
 
 std::vector<std::string> brailleRows(const console::TubeImage& image, float threshold) {
+    std::vector<std::string> out;
+    brailleRowsInto(image, threshold, out);
+    return out;
+}
+
+void brailleRowsInto(const console::TubeImage& image, float threshold, std::vector<std::string>& out) {
     const int columns = image.width() / 2;
     const int rows = image.height() / 4;
-    std::vector<std::string> out(static_cast<std::size_t>(rows));
+    out.resize(static_cast<std::size_t>(rows));
     for (int r = 0; r < rows; ++r) {
         std::string& line = out[static_cast<std::size_t>(r)];
+        line.clear();
         line.reserve(static_cast<std::size_t>(columns) * 3);
         for (int c = 0; c < columns; ++c) {
             std::uint8_t bits = 0;
@@ -48,7 +56,6 @@ std::vector<std::string> brailleRows(const console::TubeImage& image, float thre
             appendUtf8(line, kBrailleBase + bits);
         }
     }
-    return out;
 }
 
 std::vector<std::string> braillePicture(const console::Refresh& refresh, int columns, int rows,
@@ -56,6 +63,19 @@ std::vector<std::string> braillePicture(const console::Refresh& refresh, int col
     console::TubeImage image(columns * 2, rows * 4);
     image.draw(refresh, console::frameFor(refresh, framing), kBrailleGain);
     return brailleRows(image, kBrailleThreshold);
+}
+
+const std::vector<std::string>& BrailleCanvas::draw(const console::Refresh& refresh, int columns, int rows,
+                                                     console::Framing framing) {
+    const int width = std::max(columns * 2, 1), height = std::max(rows * 4, 1);
+    if (!image_ || image_->width() != width || image_->height() != height) {
+        image_.emplace(width, height);
+    } else {
+        image_->clear();
+    }
+    image_->draw(refresh, console::frameFor(refresh, framing), kBrailleGain);
+    brailleRowsInto(*image_, kBrailleThreshold, rows_);
+    return rows_;
 }
 
 }  // namespace quastron::play

@@ -30,15 +30,20 @@ std::string summaryHeader() {
 }
 
 std::string summaryLine(const console::Refresh& r, std::uint64_t busAccesses, const std::string& png) {
+    char line[256];
+    formatSummaryLine(line, sizeof line, r, busAccesses, png.c_str());
+    return line;
+}
+
+void formatSummaryLine(char* out, std::size_t size, const console::Refresh& r, std::uint64_t busAccesses,
+                       const char* png) {
     std::size_t dots = 0;
     for (const console::Segment& s : r.segments) {
         dots += s.isDot();
     }
-    char line[256];
-    std::snprintf(line, sizeof line, "%" PRIu64 "\t%.3f\t%zu\t%zu\t%" PRIu64 "\t%" PRIu64 "\t%.0f\t%s", r.number,
+    std::snprintf(out, size, "%" PRIu64 "\t%.3f\t%zu\t%zu\t%" PRIu64 "\t%" PRIu64 "\t%.0f\t%s", r.number,
                   static_cast<double>(r.start) / kTicksPerMs, r.segments.size() - dots, dots, busAccesses,
-                  console::cyclesOf(r.end - r.start), busyCycles(r), png.empty() ? "-" : png.c_str());
-    return line;
+                  console::cyclesOf(r.end - r.start), busyCycles(r), png[0] == '\0' ? "-" : png);
 }
 
 Recorder::Recorder(const Options& options, std::vector<InputEvent> script, std::function<std::uint64_t()> busAccesses,
@@ -83,9 +88,10 @@ void Recorder::onRefresh(const console::Refresh& refresh) {
         return;  // the recording has stopped; the run ends at the next frame tick
     }
     ++refreshes_;
-    std::string png;
+    // Nothing here allocates unless a snapshot is written.
+    char png[32] = "";
     if (options_.every > 0 && refresh.number % static_cast<std::uint64_t>(options_.every) == 0) {
-        png = fileOf(refresh.number);
+        std::snprintf(png, sizeof png, "%s", fileOf(refresh.number).c_str());
         const std::string path = (std::filesystem::path(options_.outDir) / png).string();
         if (!console::writeSnapshot(refresh, path, {options_.pngWidth, options_.framing})) {
             fail("cannot write " + path + ": " + std::strerror(errno));
@@ -94,7 +100,11 @@ void Recorder::onRefresh(const console::Refresh& refresh) {
         ++snapshots_;
     }
     const std::uint64_t bus = busAccesses_ ? busAccesses_() : 0;
-    if (!summary_.write(summaryLine(refresh, bus - lastBus_, png) + "\n")) {
+    char line[256];
+    formatSummaryLine(line, sizeof line - 1, refresh, bus - lastBus_, png);  // room for the line feed
+    const std::size_t length = std::strlen(line);
+    line[length] = '\n';
+    if (!summary_.write(std::string_view(line, length + 1))) {
         fail(summary_.error());
     }
     lastBus_ = bus;

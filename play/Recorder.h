@@ -87,5 +87,8 @@ private:
 // The summary's column header and one line, as written to summary.txt.
 std::string summaryHeader();
 std::string summaryLine(const console::Refresh& refresh, std::uint64_t busAccesses, const std::string& png);
+// The same line into `out` (cut to `size`), without allocating; `png` may be empty.
+void formatSummaryLine(char* out, std::size_t size, const console::Refresh& refresh, std::uint64_t busAccesses,
+                       const char* png);
 
 }  // namespace quastron::play

@@ -128,16 +128,21 @@ PadState KeyHolder::padsAt(std::chrono::steady_clock::time_point at) const {
 }
 
 std::string terminalFrame(const std::vector<std::string>& rows, const std::string& status, int columns) {
-    std::string out = "\x1b[H";
+    std::string out;
+    terminalFrameInto(out, rows, status, columns);
+    return out;
+}
+
+void terminalFrameInto(std::string& out, const std::vector<std::string>& rows, const std::string& status, int columns) {
+    out = "\x1b[H";
     for (const std::string& r : rows) {
         out += r;
         out += "\r\n";
     }
     // The status line, cut to the width so the terminal does not scroll.
     out += "\x1b[7m";
-    out += status.substr(0, static_cast<std::size_t>(std::max(columns, 0)));
+    out.append(status, 0, static_cast<std::size_t>(std::max(columns, 0)));
     out += "\x1b[0m\x1b[K";
-    return out;
 }
 
 bool enterTerminal(const std::string& log) {
@@ -190,7 +195,10 @@ int runTerminal(Session& session, const Options& options) {
     TerminalKeys keys;
     KeyHolder holder{std::chrono::milliseconds(options.keyHoldMs)};
     std::uint64_t seen = 0;
+    // Kept from one picture to the next: a picture of the size before allocates nothing.
     console::Refresh refresh;
+    BrailleCanvas canvas;
+    std::string frame;
     int lastColumns = 0, lastRows = 0;
     const std::string help = std::string(kKeyHelp) + " | Q quit";
     for (;;) {
@@ -229,8 +237,7 @@ int runTerminal(Session& session, const Options& options) {
                 lastColumns = columns;
                 lastRows = rows;
             }
-            const std::vector<std::string> picture = braillePicture(refresh, columns, rows - 1, options.framing);
-            const std::string frame = terminalFrame(picture, help, columns);
+            terminalFrameInto(frame, canvas.draw(refresh, columns, rows - 1, options.framing), help, columns);
             writePicture(frame.data(), frame.size());
         }
     }

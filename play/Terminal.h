@@ -49,6 +49,8 @@ private:
 
 // The whole screen for one picture: cursor home, the Braille rows, the help line.
 std::string terminalFrame(const std::vector<std::string>& rows, const std::string& status, int columns);
+// The same into `out`, which keeps its storage from one frame to the next.
+void terminalFrameInto(std::string& out, const std::vector<std::string>& rows, const std::string& status, int columns);
 
 // Puts the terminal in raw mode on the alternate screen and arranges for it to be put back
 // at exit, on ending signals and on crashes; the program's standard output goes to `log`
