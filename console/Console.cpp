@@ -28,7 +28,9 @@ void Console::powerUp() {
     // Every chip starts afresh at tick 0 (a fresh object, as time starts again); the
     // circuits on the VIA's pins are made afresh here too and added as its listeners and
     // input sources.
-    via_ = std::make_unique<Via6522>(settings_.via);
+    Via6522::Settings via = settings_.via;
+    via.keepNextEvent = via.keepNextEvent && settings_.fastPaths;
+    via_ = std::make_unique<Via6522>(via);
     via_->addListener(&beam_);
     via_->powerUp(0);
     viaAt_ = 0;
@@ -50,7 +52,9 @@ void Console::powerUp() {
 void Console::wireSound() {
     ay_.powerUp(0);
     controllers_.powerUp();
-    sound_.configure(settings_.sound);
+    SoundOutput::Settings sound = settings_.sound;
+    sound.keepSteadyOutput = sound.keepSteadyOutput && settings_.fastPaths;
+    sound_.configure(sound);
     sound_.powerUp(0);
     via_->addListener(&controllers_);
     via_->addListener(&ay_);

@@ -61,6 +61,11 @@ public:
         // The board's logic delay before a handshake edge (InterfaceBoard::Settings).
         Tick handshakeDelay = 50 * kTicksPerNs;
 
+        // The console's shortcuts (the VIA's kept next event, nothing-due accesses, the sound
+        // chip's steady output). Off, everything is worked out afresh at every access: slower,
+        // and a reference run the shortcuts must match bit for bit.
+        bool fastPaths = true;
+
         // Tests of waits that never end: once console time reaches this tick, the next
         // register access or delay throws Halted instead of going on for ever. 0: never.
         Tick haltAt = 0;
@@ -169,7 +174,7 @@ private:
     // polling while a bus cycle runs) costs two comparisons.
     void runTo(Tick to) {
         const Tick viaNext = via_->nextEventAt();
-        if (to < board_.nextEventAt() && (to < viaNext || viaNext <= viaAt_)) {
+        if (settings_.fastPaths && to < board_.nextEventAt() && (to < viaNext || viaNext <= viaAt_)) {
             if (to > viaAt_) {
                 via_->advanceTo(to);
                 viaAt_ = to;

@@ -54,7 +54,7 @@ double SoundOutput::levelAt(std::uint64_t chipStep) {
     if (chipStep < state_.cachedStep || chipStep >= state_.cachedUntil) {
         state_.cachedChip = chip_.outputAt(chipStep);
         state_.cachedStep = chipStep;
-        state_.cachedUntil = chip_.steadyUntil(chipStep);
+        state_.cachedUntil = settings_.keepSteadyOutput ? chip_.steadyUntil(chipStep) : chipStep + 1;
     }
     return settings_.chipGain * state_.cachedChip / kChannels + settings_.dacGain * state_.dac / kDacFullScale;
 }

@@ -33,6 +33,10 @@ public:
         // chipGain, the DAC at +127 about dacGain; the sum stays within int16.
         double chipGain = 0.5;
         double dacGain = 0.5;
+        // The sound chip's output is kept while nothing audible in it changes, and silence is
+        // passed over in one step; off, the output is worked out at every 8-clock step (the
+        // reference the shortcut must match, sample for sample).
+        bool keepSteadyOutput = true;
         bool operator==(const Settings&) const = default;
     };
 

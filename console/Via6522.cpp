@@ -198,10 +198,10 @@ void Via6522::stopShift() {
 // ---------------------------------------------------------------------------------------
 // Time
 
-void Via6522::updateNextEvent() {
+Tick Via6522::earliestEvent() const {
     const State& s = state_;
-    next_ = std::min({s.t1PinAt, s.t1FlagAt, s.t2FlagAt, s.srNextBitAt, s.srFlagAt, s.ca2PulseEndAt,
-                      s.cb2PulseEndAt});
+    return std::min({s.t1PinAt, s.t1FlagAt, s.t2FlagAt, s.srNextBitAt, s.srFlagAt, s.ca2PulseEndAt,
+                     s.cb2PulseEndAt});
 }
 
 void Via6522::processEventsAt(Tick at) {
@@ -250,7 +250,7 @@ void Via6522::processEventsAt(Tick at) {
 }
 
 void Via6522::processEventsUntil(Tick at) {
-    for (Tick e = next_; e <= at; e = next_) processEventsAt(e);
+    for (Tick e = nextEventAt(); e <= at; e = nextEventAt()) processEventsAt(e);
 }
 
 

@@ -103,6 +103,9 @@ public:
         // register description gives; its IFR summary table lists only a read of T1CL and a
         // write of T1CH, which `false` follows.
         bool t1LatchHighWriteClearsFlag = true;
+        // The next event's tick is kept up to date by every access and event; off, it is
+        // worked out afresh at every look (the reference the kept one must match).
+        bool keepNextEvent = true;
         bool operator==(const Settings&) const = default;
     };
 
@@ -180,14 +183,14 @@ public:
     void write(std::uint8_t reg, std::uint8_t value, Tick at);
     // Timers and shift register up to at, pin changes fired in order.
     void advanceTo(Tick at) {
-        if (next_ <= at) processEventsUntil(at);
+        if (nextEventAt() <= at) processEventsUntil(at);
         if (at > state_.now) state_.now = at;
     }
     // IRQ line asserted (IFR bit 7), as of the last advanceTo.
     bool irqActive() const { return (state_.ifr & state_.ier & 0x7F) != 0; }
     // Next internal change (timer out, SR bit, pulse end), or kNever. Kept up to date by
     // every access and event, so asking costs nothing.
-    Tick nextEventAt() const { return next_; }
+    Tick nextEventAt() const { return settings_.keepNextEvent ? next_ : earliestEvent(); }
     const ViaPins& pins() const { return state_.pins; }
     const State& state() const { return state_; }
     void addListener(PinListener* l);
@@ -211,7 +214,8 @@ private:
     void updatePins(Tick at);
     void processEventsAt(Tick at);
     void processEventsUntil(Tick at);
-    void updateNextEvent();
+    void updateNextEvent() { next_ = earliestEvent(); }
+    Tick earliestEvent() const;
     Tick timeoutTick(std::uint64_t loadCycle, std::uint16_t count) const;
     void loadTimer1(std::uint64_t cycle);
     void loadTimer2(std::uint64_t cycle);

@@ -83,7 +83,9 @@ RunResult runReferenceGame(const RunSettings& settings) {
     std::filesystem::current_path(dir);
 
     Console& console = Console::instance();
-    console.configure({});
+    Console::Settings consoleSettings;
+    consoleSettings.fastPaths = settings.fastPaths;
+    console.configure(consoleSettings);
     std::uint64_t busAtLast = 0;
     console.tube().setRefreshObserver([&](const console::Refresh& r) {
         ++result.refreshes;

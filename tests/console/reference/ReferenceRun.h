@@ -7,7 +7,8 @@
 // The seed is fixed and the controller plays tests/arm/controller-input.txt: the ship turns,
 // thrusts, fires, shields and bombs, and the game's sound effects play on the sound chip.
 //
-// The game opens the console once per process: one run per process.
+// The game opens the console once per process: one run per process. A run with the console's
+// fast paths and one without must print the same lines.
 #pragma once
 
 #include <cstdint>
@@ -20,6 +21,7 @@ struct RunSettings {
     double seconds = 20.0;         // console time
     std::uint64_t snapshotEvery = 25;  // a snapshot digest of every Nth refresh; 0 for none
     bool digest = true;            // false: only run (a benchmark of the console's own cost)
+    bool fastPaths = true;         // the console's shortcuts (Console::Settings::fastPaths)
 };
 
 struct RunResult {
