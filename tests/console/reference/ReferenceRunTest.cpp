@@ -24,7 +24,11 @@ std::vector<std::string> readLines(const std::string& path) {
 }
 
 TEST(ReferenceRun, TwelveSecondsOfTheGameAreTheSameWithAndWithoutTheFastPaths) {
+#if defined(__SANITIZE_ADDRESS__)
+    constexpr double kSeconds = 5.0;  // the sanitizers' build is several times slower: the title and a second of play
+#else
     constexpr double kSeconds = 12.0;  // the title, then eight seconds of play
+#endif
     // The game opens the console once per process: the run without the fast paths is made in
     // a child process, at the same time as this one's.
     const std::string slowFile = (std::filesystem::temp_directory_path() /
@@ -52,8 +56,8 @@ TEST(ReferenceRun, TwelveSecondsOfTheGameAreTheSameWithAndWithoutTheFastPaths) {
     const std::vector<std::string> slow = readLines(slowFile);
     std::filesystem::remove(slowFile);
 
-    EXPECT_GT(fast.refreshes, 550u) << "50 refreshes a second";
-    EXPECT_GE(fast.frames, 240u) << "20 frames a second";
+    EXPECT_GT(static_cast<double>(fast.refreshes), kSeconds * 50 - 10) << "50 refreshes a second";
+    EXPECT_GE(static_cast<double>(fast.frames), kSeconds * 20) << "20 frames a second";
     // The first difference says where the runs part; later ones follow from it.
     std::size_t differing = 0;
     for (std::size_t i = 0; i < std::min(slow.size(), fast.lines.size()); ++i) {
