@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "audio.h"
+#include "effect_frames.h"
 #include "console/Console.h"
 #include "game/quastron.h"
 
@@ -57,7 +58,41 @@ public:
         return static_cast<double>(s.state().sampleIndex - s.available()) / kRate;
     }
 
+    // The game's start-up after the display's, with a fixed seed instead of the clock's, and
+    // its frame clock started now.
+    static void startGame(uint32_t seed) {
+        start_sound();
+        InitQuastron();
+        dwSeed = seed;
+        bRestart = 0;
+        RestartQuastron();
+        firstTick() = Console::instance().now();
+        ticks() = 0;
+    }
+    // The game's wait for its next 50 ms tick, refreshing the screen meanwhile as its own
+    // wait does, then one frame with controller 1 as given (buttons bits 0-3, the stick).
+    static void frame(std::uint8_t buttons, std::int8_t x, std::int8_t y) {
+        const Tick tick = firstTick() + ++ticks() * kGameFrame;
+        while (Console::instance().now() < tick) graphics_refresh();
+        auto& pads = Console::instance().controllers();
+        for (int b = 0; b < 4; ++b) pads.setButton(0, b, (buttons >> b) & 1);
+        pads.setStick(0, x, y);
+        RunFrame();
+    }
+
+    // Sound chip writes in the VIA trace: port B (register 0) written with BDIR high and BC1
+    // low.
+    static bool isChipWrite(const Console::ViaAccess& a) { return a.write && a.reg == 0 && (a.value & 0x18) == 0x10; }
+
 private:
+    static Tick& firstTick() {
+        static Tick t = 0;
+        return t;
+    }
+    static std::uint64_t& ticks() {
+        static std::uint64_t n = 0;
+        return n;
+    }
     static std::filesystem::path& dir() {
         static std::filesystem::path d;
         return d;
@@ -67,26 +102,5 @@ private:
         return h;
     }
 };
-
-// One frame of an effect as the interface library's player reads it.
-struct EffectFrame {
-    int level;
-    int tone;   // period, or -1: tone off
-    int noise;  // period, or -1: noise off
-};
-inline std::vector<EffectFrame> decode(const std::uint8_t* p) {
-    std::vector<EffectFrame> frames;
-    int tone = 0, noise = 0;
-    for (;;) {
-        const std::uint8_t f = *p++;
-        if (f == 0xD0 && *p == 0x20) return frames;
-        if (f & 0x20) {
-            tone = p[0] | (p[1] << 8);
-            p += 2;
-        }
-        if (f & 0x40) noise = *p++;
-        frames.push_back({f & 0x0F, (f & 0x10) ? -1 : tone, (f & 0x80) ? -1 : noise});
-    }
-}
 
 }  // namespace gamesound

@@ -215,10 +215,54 @@ TEST_F(GameSound, StopSoundSilencesTheChipAtOnceAndTheBoundaryLeavesItAlone) {
     boundary();
     boundary();
     int chipWrites = 0;
-    for (const auto& a : Console::instance().viaTrace())
-        chipWrites += a.write && a.reg == 0 && (a.value & 0x18) == 0x10;  // ORB: BDIR high, BC1 low
+    for (const auto& a : Console::instance().viaTrace()) chipWrites += ConsoleAudio::isChipWrite(a);
     Console::instance().traceVia(false);
     EXPECT_EQ(chipWrites, 0);
+}
+
+// The bus time the sound takes from a refresh, in the game with a pilot who fires and turns
+// through the asteroids: the chip writes of the boundary's flush, each six VIA accesses, and
+// the VIA cycles from the first of a write's accesses to the end of its last.
+TEST_F(GameSound, TheSoundTakesAtMostTwoPercentOfARefreshOnTheBus) {
+    ConsoleAudio::startGame(1766400004);
+    for (int f = 0; f < 20; ++f) ConsoleAudio::frame(0, 0, 0);  // the title
+    Console::instance().traceVia(true);
+    for (int f = 0; f < 100; ++f) ConsoleAudio::frame(f % 40 < 20 ? 0x08 : 0x00, -127, f % 10 < 5 ? -127 : 0);
+    const auto trace = Console::instance().viaTrace();
+    Console::instance().traceVia(false);
+
+    constexpr std::uint8_t kT2CH = 9;
+    constexpr double kRefreshCycles = 30000.0;
+    std::vector<double> cycles(1, 0.0);
+    std::vector<int> accesses(1, 0);
+    for (std::size_t i = 0; i < trace.size(); ++i) {
+        if (trace[i].write && trace[i].reg == kT2CH) {
+            cycles.push_back(0.0);
+            accesses.push_back(0);
+        }
+        if (!ConsoleAudio::isChipWrite(trace[i]) || i < 4 || i + 2 >= trace.size()) continue;
+        // Register number on port A, latch, idle, value, write (this one), idle.
+        accesses.back() += 6;
+        cycles.back() += static_cast<double>(trace[i + 2].cycle - trace[i - 4].cycle);
+    }
+    cycles.pop_back();  // the refresh still running
+    accesses.pop_back();
+    ASSERT_GT(cycles.size(), 240u) << "50 refreshes a second";
+    double sum = 0;
+    int sounding = 0;
+    for (double c : cycles) {
+        sum += c;
+        sounding += c > 0;
+    }
+    const double worst = *std::max_element(cycles.begin(), cycles.end());
+    const int most = *std::max_element(accesses.begin(), accesses.end());
+    std::printf("sound on the bus over %zu refreshes (%d with chip writes): %.1f VIA cycles a refresh on average "
+                "(%.3f %%), at most %.0f cycles (%.3f %%) in %d accesses\n",
+                cycles.size(), sounding, sum / static_cast<double>(cycles.size()),
+                100.0 * sum / static_cast<double>(cycles.size()) / kRefreshCycles, worst, 100.0 * worst / kRefreshCycles,
+                most);
+    EXPECT_GT(sounding, 100) << "the effects played";
+    EXPECT_LE(worst, 0.02 * kRefreshCycles);
 }
 
 }  // namespace
