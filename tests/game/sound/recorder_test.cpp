@@ -4,6 +4,8 @@
 // with the silent sound module: the same picture, refresh by refresh, and no sound at all.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -30,9 +32,11 @@ struct Event {
     int channel, sound;
 };
 
+// Each test process records on its own (CTest runs the cases as processes side by side).
 fs::path outputDir(const std::string& name) {
     const char* base = std::getenv("QUASTRON_TEST_OUTPUT");
-    const fs::path dir = fs::path(base ? base : fs::temp_directory_path().string()) / ("game-sound-" + name);
+    const fs::path dir = fs::path(base ? base : fs::temp_directory_path().string()) /
+                         ("game-sound-" + name + "-" + std::to_string(::getpid()));
     fs::remove_all(dir);
     fs::create_directories(dir);
     return dir;
@@ -93,6 +97,11 @@ protected:
         silent_ = new Recording(QUASTRON_PLAY_SILENT, "silent");
     }
     static void TearDownTestSuite() {
+        // A failed run's files stay for a look.
+        if (!::testing::UnitTest::GetInstance()->Failed()) {
+            fs::remove_all(heard_->dir);
+            fs::remove_all(silent_->dir);
+        }
         delete heard_;
         delete silent_;
     }
