@@ -334,3 +334,49 @@ TEST(FrameClock, WaitSleepsUntilATickAndConsumesIt) {
 }
 
 }  // namespace
+
+namespace {
+
+// One record of every kind, each in a colour of its own, and the ship: a frame prints the
+// status line first, then runs the ten Draw passes in their fixed order, which the order of
+// the colours drawn shows (every record is erased in colour 0, then drawn in its colour).
+TEST_F(Cycle, AFramePrintsTheStatusLineThenRunsTheTenDrawPassesInOrder) {
+    game_test::ResetGlobals(77);
+    restart_timer_count = 100;
+    npPlayer->nCount = 3;
+    npPlayer->byColor = 7;
+    struct Kind { const char* name; ObjList* list; uint8_t colour; };
+    const Kind kinds[] = {
+        {"flames", &FlameList, 1},       {"shots", &ShotList, 2},         {"asteroids", &RoidList, 3},
+        {"spinners", &SpinnerList, 4},   {"swarmers", &SwarmerList, 5},   {"hunters", &HunterList, 6},
+        {"hunter shots", &HunterShotList, 8}, {"letters", &LetterList, 9}, {"bonuses", &BonusList, 10},
+    };
+    int column = 0;
+    for (const Kind& k : kinds) {
+        // Far from the ship and from each other, so nothing meets anything.
+        ObjRecord* r = Place(*k.list, -6000 + 1300 * column++, 6000);
+        r->byPts = 2;
+        r->Pts[0] = PolarPt{0, 200};
+        r->Pts[1] = PolarPt{128, 200};
+        r->nCount = 50;
+        r->nDelay = 1000;
+        r->byColor = k.colour;
+    }
+    display_double::Reset();
+    RunFrame();
+    std::vector<std::string> order;
+    bool textFirst = false;
+    for (const auto& c : display_double::state.calls) {
+        if (c.op == display_double::Op::Text && order.empty()) textFirst = true;
+        if (c.op != display_double::Op::SetColor || c.a == 0) continue;
+        std::string name = c.a == 7 && order.empty() ? "ship" : "colour " + std::to_string(c.a);
+        for (const Kind& k : kinds)
+            if (k.colour == c.a) name = k.name;
+        if (order.empty() || order.back() != name) order.push_back(name);
+    }
+    EXPECT_TRUE(textFirst) << "the status line comes before every Draw pass";
+    EXPECT_EQ(order, (std::vector<std::string>{"ship", "flames", "shots", "asteroids", "spinners", "swarmers",
+                                               "hunters", "hunter shots", "letters", "bonuses"}));
+}
+
+}  // namespace

@@ -295,3 +295,68 @@ TEST_F(Roids, PiecesFillOnlyTheFreeRecords)
 }
 
 } // namespace
+
+namespace {
+
+// A large asteroid breaking: its random draws, exactly in their order (the count of pieces,
+// then for each piece its offsets, heading jitter and extra speed, then the piece's own spin
+// and corners as CreateRoid draws them), and every field of every piece that follows.
+TEST_F(Roids, ALargeAsteroidBreaksWithItsDrawsInExactlyTheirOrder)
+{
+    for (const uint32_t seed : {11u, 2024u, 99991u, 123456789u}) {
+        SCOPED_TRACE(seed);
+        FreshGame(seed);
+        nLevel = 3;
+        ObjRecord *roid = MakeRoid(7, 1000, -2000, 10);
+        roid->nDx = 7;
+        roid->nDy = -3;
+        roid->nSpin = 3;
+        roid->nDir = 20;
+        Replay replay{dwSeed};
+        BreakRoid(roid, nullptr);
+
+        const int32_t p = 2 + replay(3);
+        const int32_t sides = 7 - p;
+        const int32_t base = p * 3 * 3 + 16;
+        struct Piece {
+            int32_t x, y, dx, dy, dir, spin;
+            std::vector<std::pair<int32_t, int32_t>> corners;
+        };
+        std::vector<Piece> expected;
+        for (int32_t i = 0; i < p; ++i) {
+            const int32_t dx = replay(601) - 300;
+            const int32_t dy = replay(601) - 300;
+            const int32_t j = replay(32);
+            const int32_t e = replay(4 * nLevel);
+            const int32_t dir = (256 * i) / p + 20 + j;
+            Piece piece{1000 + dx, -2000 + dy, 0, 0, dir, 3 / 2 + replay(11) - 5, {}};
+            for (int32_t k = 0; k < sides; ++k) {
+                const int32_t angle = (256 * k) / sides + replay(30);
+                piece.corners.emplace_back(angle, 100 * sides - 80 + replay(80));
+            }
+            piece.dx = 7 + (base + e) * nCos[dir & 255] / 16384;
+            piece.dy = -3 + (base + e) * nSin[dir & 255] / 16384;
+            expected.insert(expected.begin(), piece);  // each piece goes to the head of the list
+        }
+        const auto pieces = Roids_();
+        ASSERT_EQ(pieces.size(), expected.size());
+        for (std::size_t n = 0; n < pieces.size(); ++n) {
+            SCOPED_TRACE(n);
+            const ObjRecord &r = *pieces[n];
+            const Piece &e = expected[n];
+            EXPECT_EQ(r.nX, e.x);
+            EXPECT_EQ(r.nY, e.y);
+            EXPECT_EQ(r.nDx, e.dx);
+            EXPECT_EQ(r.nDy, e.dy);
+            EXPECT_EQ(r.nDir, e.dir);
+            EXPECT_EQ(r.nSpin, e.spin);
+            ASSERT_EQ(r.byPts, sides + 1);
+            for (int32_t k = 0; k < sides; ++k) {
+                EXPECT_EQ(r.Pts[k].nAngle, e.corners[static_cast<std::size_t>(k)].first) << k;
+                EXPECT_EQ(r.Pts[k].nRadius, e.corners[static_cast<std::size_t>(k)].second) << k;
+            }
+        }
+    }
+}
+
+} // namespace

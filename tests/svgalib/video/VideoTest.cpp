@@ -94,6 +94,22 @@ TEST_F(Video, ColourNumbersBeyondThePaletteUseTheirLowFourBits) {
     }
 }
 
+// Every colour queues its line at the brightness the palette gives it; colour 0 queues none.
+TEST_F(Video, EachColourDrawsAtItsPaletteBrightness) {
+    constexpr std::int32_t kBrightness[16] = {0, 75, 85, 90, 85, 60, 50, 60, 55, 90, 85, 100, 70, 110, 85, 100};
+    for (int colour = 0; colour < 16; ++colour) {
+        SCOPED_TRACE(colour);
+        const int before = pipelineCounter;
+        gl_line(100, 100, 200, 150, colour);
+        if (colour == 0) {
+            EXPECT_EQ(pipelineCounter, before);
+            continue;
+        }
+        ASSERT_EQ(pipelineCounter, before + 1);
+        EXPECT_EQ(lastQueued().brightness, kBrightness[colour]);
+    }
+}
+
 // A visible line costs exactly one bus cycle: the read of the interrupt flags.
 TEST_F(Video, AVisibleLineReadsTheInterruptFlagsOnly) {
     console.traceVia(true);
