@@ -64,6 +64,30 @@ inline ObjRecord *Place(ObjList &list, int32_t x, int32_t y) {
     return r;
 }
 
+// A record with an outline of seven edges in its own colour, so that its explosion leaves
+// fragments (edges) of that colour on FlameList.
+inline ObjRecord *PlaceOutlined(ObjList &list, int32_t x, int32_t y, uint8_t colour) {
+    ObjRecord *r = Place(list, x, y);
+    r->byPts = 8;
+    for (int k = 0; k < 8; ++k) r->Pts[k] = PolarPt{(k % 7) * 36, 200};
+    r->byColor = colour;
+    return r;
+}
+
+// The colours of the explosions' fragments in the order the explosions happened (FlameList
+// from its tail: each fragment is put at the head), one entry per explosion; sparks (single
+// points) are left out.
+inline std::vector<int> ExplosionColours() {
+    std::vector<const ObjRecord *> flames;
+    for (const ObjRecord *r = FlameList.npHead; r != nullptr; r = r->npNext) flames.push_back(r);
+    std::vector<int> order;
+    for (auto it = flames.rbegin(); it != flames.rend(); ++it) {
+        if ((*it)->byPts != 2) continue;
+        if (order.empty() || order.back() != (*it)->byColor) order.push_back((*it)->byColor);
+    }
+    return order;
+}
+
 class Game : public ::testing::Test {
 protected:
     void SetUp() override { ResetGlobals(12345); }

@@ -380,3 +380,26 @@ TEST_F(Cycle, AFramePrintsTheStatusLineThenRunsTheTenDrawPassesInOrder) {
 }
 
 }  // namespace
+
+namespace {
+
+// The abort key explodes the ship, then the asteroids, spinners, swarmers and hunters in that
+// order; hunter shots and bonuses stay.
+TEST_F(Cycle, AbortExplodesTheShipThenEachKindInOrder) {
+    game_test::ResetGlobals(31);
+    npPlayer->nCount = 3;
+    npPlayer->byColor = 7;  // the wreck takes colour 3
+    game_test::PlaceOutlined(HunterList, 4000, -4000, 6);
+    game_test::PlaceOutlined(SwarmerList, -4000, 4000, 5);
+    game_test::PlaceOutlined(SpinnerList, 4000, 4000, 4);
+    game_test::PlaceOutlined(RoidList, -4000, -4000, 1);
+    game_test::PlaceOutlined(HunterShotList, 0, 4000, 8);
+    game_test::PlaceOutlined(BonusList, 0, -4000, 9);
+    nBadGuys = 4;
+    NewGame();
+    EXPECT_EQ(game_test::ExplosionColours(), (std::vector<int>{3, 1, 4, 5, 6}));
+    EXPECT_EQ(Length(HunterShotList), 1);
+    EXPECT_EQ(Length(BonusList), 1);
+}
+
+}  // namespace

@@ -317,3 +317,23 @@ TEST_F(Ship, BombSparksFourFramesThenClearsTheHomingKinds) {
 }
 
 }  // namespace
+
+namespace {
+
+// The bomb explodes the spinners, then the swarmers, then the hunters (never the asteroids).
+TEST_F(Ship, TheBombExplodesSpinnersThenSwarmersThenHunters) {
+    nBomb = 1;
+    game_test::PlaceOutlined(HunterList, 4000, -4000, 6);
+    game_test::PlaceOutlined(SwarmerList, -4000, 4000, 5);
+    game_test::PlaceOutlined(SpinnerList, 4000, 4000, 4);
+    game_test::PlaceOutlined(RoidList, -4000, -4000, 1);
+    nBadGuys = 4;
+    Hold({SCANCODE_S});
+    DrawPlayer();
+    Hold({});
+    for (int frame = 1; frame <= 5; ++frame) DrawPlayer();
+    ASSERT_EQ(Length(SpinnerList) + Length(SwarmerList) + Length(HunterList), 0);
+    EXPECT_EQ(game_test::ExplosionColours(), (std::vector<int>{4, 5, 6}));
+}
+
+}  // namespace

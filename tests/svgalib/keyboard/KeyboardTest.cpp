@@ -132,6 +132,30 @@ TEST_F(Keyboard, ClearstateLiftsTheControllersKeysUntilTheNextChange) {
     EXPECT_EQ(keysDown(), std::set<int>{SCANCODE_F1});
 }
 
+// The keypad's diagonals (7, 9, 1, 3) are never set by the controller but are cleared with
+// the twelve keys it owns: by every update that sees a change, and by keyboard_clearstate.
+// Entries beside them stay as the caller left them.
+TEST_F(Keyboard, TheKeypadDiagonalsAreClearedWithTheControllersKeys) {
+    constexpr int kDiagonals[] = {71, 73, 79, 81};
+    char* table = keyboard_getstate();
+    const auto setDiagonalsAndNeighbours = [&] {
+        for (const int s : kDiagonals) table[s] = 1;
+        table[72] = table[80] = 1;  // keypad 8 and 2: not the controller's
+    };
+    setDiagonalsAndNeighbours();
+    nextFrame();
+    EXPECT_EQ(keyboard_update(), 0);  // nothing changed: the table is left alone
+    EXPECT_EQ(keysDown(), (std::set<int>{71, 72, 73, 79, 80, 81}));
+
+    EXPECT_EQ(settle({0, 0, 1, 1}), 1);  // a change: the table is rebuilt
+    EXPECT_EQ(keysDown(), (std::set<int>{72, 80, SCANCODE_CURSORBLOCKUP, SCANCODE_CURSORBLOCKRIGHT}));
+
+    setDiagonalsAndNeighbours();
+    keyboard_clearstate();
+    EXPECT_EQ(keysDown(), (std::set<int>{72, 80}));
+    table[72] = table[80] = 0;
+}
+
 TEST_F(Keyboard, ScancodesOutOfRangeAreReportedAndReadUp) {
     settle({0x0F, 0x0F, -1, 1});
     const struct {
