@@ -246,12 +246,14 @@ const std::uint8_t *playing(int voice) {
 
 bool busy(int voice) { return voices[voice].effect != nullptr && playing(voice) == voices[voice].effect; }
 
-// The voice a request goes to, or -1: its channel's own voice while that plays something no
-// more important; else a free voice; else the least important voice (the oldest among
-// equals) when it plays nothing more important than the request.
+// The voice a request goes to, or -1: its channel's own voice when that plays nothing more
+// important (a game channel plays one sound at a time); else a free voice; else the least
+// important voice (the oldest among equals) when it plays nothing more important than the
+// request. A channel whose voice is busy with something more important gets another voice
+// rather than none.
 int voiceFor(std::int32_t channel, Priority priority) {
     for (int v = 0; v < kVoices; ++v)
-        if (busy(v) && voices[v].channel == channel) return voices[v].priority <= priority ? v : -1;
+        if (busy(v) && voices[v].channel == channel && voices[v].priority <= priority) return v;
     for (int v = 0; v < kVoices; ++v)
         if (!busy(v)) return v;
     int weakest = 0;
