@@ -11,47 +11,24 @@
 #include <string>
 #include <vector>
 
+#include "RecordedRun.h"
+
 namespace {
 
 namespace fs = std::filesystem;
+using quastron::test::readFile;
+using quastron::test::RefreshLine;
+using quastron::test::summary;
 
 fs::path root() {
     const char* base = std::getenv("QUASTRON_TEST_OUTPUT");
     return fs::path(base ? base : fs::temp_directory_path().string()) / "examples-sdk";
 }
 
-std::string readFile(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
 // Runs a shell command, its output into `log`; the exit status.
 int shell(const std::string& command, const fs::path& log) {
     const int status = std::system((command + " >'" + log.string() + "' 2>&1").c_str());
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-struct RefreshLine {
-    int number = 0;
-    int lines = 0;
-    std::string png;
-};
-
-std::vector<RefreshLine> summary(const fs::path& dir) {
-    std::vector<RefreshLine> out;
-    std::istringstream in(readFile(dir / "summary.txt"));
-    for (std::string line; std::getline(in, line);) {
-        if (line.empty() || line[0] == '#') continue;
-        std::istringstream f(line);
-        RefreshLine r;
-        double start;
-        int dots, bus, via, busy;
-        f >> r.number >> start >> r.lines >> dots >> bus >> via >> busy >> r.png;
-        out.push_back(r);
-    }
-    return out;
 }
 
 fs::path stage() { return root() / "stage"; }

@@ -11,9 +11,15 @@
 #include <string>
 #include <vector>
 
+#include "RecordedRun.h"
+
 namespace {
 
 namespace fs = std::filesystem;
+using quastron::test::quoted;
+using quastron::test::readFile;
+using quastron::test::RefreshLine;
+using quastron::test::summary;
 
 fs::path outputDir(const std::string& name) {
     const char* base = std::getenv("QUASTRON_TEST_OUTPUT");
@@ -21,19 +27,6 @@ fs::path outputDir(const std::string& name) {
     fs::remove_all(dir);
     fs::create_directories(dir);
     return dir;
-}
-
-std::string readFile(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-std::string quoted(const std::string& s) {
-    std::string q = "'";
-    for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return q + "'";
 }
 
 struct Ran {
@@ -51,26 +44,6 @@ Ran launcher(const fs::path& dir, const std::vector<std::string>& args) {
     r.out = readFile(dir / "stdout");
     r.err = readFile(dir / "stderr");
     return r;
-}
-
-// One line of the recorder's summary.txt.
-struct RefreshLine {
-    int number = 0;
-    double startMs = 0;
-    int lines = 0, dots = 0;
-};
-
-std::vector<RefreshLine> summary(const fs::path& dir) {
-    std::vector<RefreshLine> out;
-    std::istringstream in(readFile(dir / "summary.txt"));
-    for (std::string line; std::getline(in, line);) {
-        if (line.empty() || line[0] == '#') continue;
-        std::istringstream f(line);
-        RefreshLine r;
-        f >> r.number >> r.startMs >> r.lines >> r.dots;
-        out.push_back(r);
-    }
-    return out;
 }
 
 int litPixels(const fs::path& png) {
