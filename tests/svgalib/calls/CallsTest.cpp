@@ -95,6 +95,7 @@ TEST(SvgalibCalls, EveryAddedCallGivesItsDocumentedResultAndDrawsItsPicture) {
         {PHASE_AGAIN, 1, "the same picture again"},
         {PHASE_EMPTY, 0, "nothing after vga_clear"},
         {PHASE_PUTBOX, 1, "a box's one lit run"},
+        {PHASE_RGB, 3, "three lines in colours given as RGB"},
     };
     for (const Expect& e : pictures) {
         ASSERT_GT(player.refreshes[e.phase], 0) << e.what;
@@ -118,6 +119,18 @@ TEST(SvgalibCalls, EveryAddedCallGivesItsDocumentedResultAndDrawsItsPicture) {
     EXPECT_TRUE(std::any_of(dots.begin(), dots.end(), [](const Segment& d) {
         return d.brightness == 90 && std::fabs(d.x0 - vx(400)) < kTolerance && std::fabs(d.y0 - vy(240)) < kTolerance;
     })) << "the single pixel of colour 3";
+    // Brightness from luminance (0-255 onto 0-127): white 127, the EGA's blue (0, 0, 170) 9,
+    // red 38, green 74.
+    const Refresh& rgb = player.last[PHASE_RGB];
+    const auto brightnessAt = [](const std::vector<Segment>& segments, double y) {
+        for (const Segment& s : segments)
+            if (std::fabs(s.y0 - vy(y)) < kTolerance) return int{s.brightness};
+        return -1;
+    };
+    EXPECT_EQ(brightnessAt(rgb.lines(), 100), 127);
+    EXPECT_EQ(brightnessAt(rgb.lines(), 200), 9);
+    EXPECT_EQ(brightnessAt(rgb.dots(), 300), 38);
+    EXPECT_EQ(brightnessAt(rgb.lines(), 400), 74);
     ASSERT_EQ(player.last[PHASE_CLEARED].lines().size(), 1u);
     EXPECT_TRUE(horizontalAt(player.last[PHASE_CLEARED].lines()[0], 479, 0, 639));
 

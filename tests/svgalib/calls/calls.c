@@ -52,6 +52,15 @@ static void on_key(int scancode, int press)
     nevents++;
 }
 
+static int mouse_dx, mouse_dy, mouse_button;
+static void on_mouse(int button, int dx, int dy, int dz, int drx, int dry, int drz)
+{
+    (void)dz, (void)drx, (void)dry, (void)drz;
+    mouse_button = button;
+    mouse_dx = dx;
+    mouse_dy = dy;
+}
+
 static void modes(void)
 {
     vga_modeinfo *info;
@@ -166,6 +175,15 @@ static void contexts(void)
     gl_getcontext(gc);
     CHECK(gc->width == 640 && gc->height == 480);
     gl_freecontext(gc);
+    {
+        static unsigned char memory[100 * 50];
+        gl_setcontextvirtual(100, 50, 1, 8, memory);
+        CHECK(WIDTH == 100 && HEIGHT == 50 && VBUF == (char *)memory && MODETYPE == CONTEXT_VIRTUAL);
+        gl_clearscreen(0);
+        gl_copyboxtocontext(0, 0, 10, 10, &saved, 5, 5);
+        gl_copyboxfromcontext(&saved, 0, 0, 10, 10, 5, 5);
+        gl_setcontext(&saved);
+    }
     gl_setcontextvga(G640x480x16);
     CHECK(COLORS == 16 && MODETYPE == CONTEXT_PLANAR16);
     gl_setcontextvga(G640x480x256);
@@ -246,7 +264,26 @@ static void keys_and_mouse(void)
         vga_waitretrace();
     }
     CHECK_INT(mouse_getx(), 399);
+    /* a scale of 2 halves the movement; with wrapping the pointer comes round to the left */
+    mouse_setxrange(0, 639);
     mouse_setscale(2);
+    mouse_update();
+    CHECK(mouse_getx() > 399 && mouse_getx() <= 399 + 8);
+    mouse_setscale(1);
+    mouse_setwrap(MOUSE_WRAPX);
+    mouse_setposition(639, 100);
+    vga_waitretrace();
+    mouse_update();
+    CHECK(mouse_getx() >= 0 && mouse_getx() < 16);
+    mouse_setwrap(MOUSE_NOWRAP);
+    /* a handler of its own gets the movement and the buttons; the pointer stays */
+    mouse_seteventhandler(on_mouse);
+    x0 = mouse_getx();
+    vga_waitretrace();
+    CHECK_INT(mouse_update(), 1);
+    CHECK(mouse_dx > 0 && mouse_dy == 0 && mouse_button == MOUSE_LEFTBUTTON);
+    CHECK_INT(mouse_getx(), x0);
+    mouse_setdefaulteventhandler();
     mouse_close();
     CHECK_INT(mouse_update(), 0);
     calls_phase = PHASE_KEYS_DONE;
@@ -297,11 +334,22 @@ static void pictures(void)
     CHECK_INT(vga_screenoff(), 0);
     CHECK_INT(vga_screenon(), 0);
     vga_runinbackground(1);
+    CHECK(vga_runinbackground_version() >= 1);
     vga_setmousesupport(1);
     gl_putbox(0, 0, 10, 1, row + 5); /* five dark pixels, then five lit: one line */
     gl_copybox(0, 0, 10, 10, 20, 20);
     gl_getbox(0, 0, 10, 1, row);
     picture(PHASE_PUTBOX);
+    /* colours by luminance: RGB white, the EGA's blue, a red pixel, a true-colour green */
+    vga_setrgbcolor(255, 255, 255);
+    vga_drawline(0, 100, 639, 100);
+    vga_setegacolor(1);
+    vga_drawline(0, 200, 639, 200);
+    gl_setpixelrgb(320, 300, 255, 0, 0);
+    vga_setmode(G640x480x16M);
+    gl_line(0, 400, 639, 400, gl_rgbcolor(0, 255, 0));
+    picture(PHASE_RGB);
+    vga_setmode(G640x480x256);
 }
 
 int main(void)

@@ -19,6 +19,7 @@ enum {
     PHASE_AGAIN,
     PHASE_EMPTY,
     PHASE_PUTBOX,
+    PHASE_RGB,
     PHASE_DONE,
     PHASE_COUNT
 };
