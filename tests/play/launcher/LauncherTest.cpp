@@ -327,6 +327,20 @@ TEST(Window, RealWindowShowsTheTubeAndTheHelpLine) {
     EXPECT_GT(brightestNear(screen, fx, fy, 4), 60);
 }
 
+#ifdef BOUNCE_PROGRAM
+// A program of its own, built with the SDK, started with --run in the window.
+TEST(Window, AProgramStartedWithRunShowsInTheWindow) {
+    if (!haveTool("Xvfb")) {
+        GTEST_SKIP() << "no Xvfb";
+    }
+    Grey screen;
+    ASSERT_TRUE(screenOfWindow("window-run", {"--run", BOUNCE_PROGRAM}, 2000ms, screen));
+    const Lit lit = litPixels(screen);
+    EXPECT_GT(lit.inside, 200u);  // its bouncing lines
+    EXPECT_EQ(lit.outside, 0u);
+}
+#endif
+
 TEST(Window, SoundChipReachesTheHostAudio) {
     if (!haveTool("Xvfb")) {
         GTEST_SKIP() << "no Xvfb";
