@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cctype>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -29,7 +30,13 @@ constexpr char kEnter[] = "\x1b[?1049h\x1b[?25l\x1b[2J";
 constexpr char kLeave[] = "\x1b[0m\x1b[?25h\x1b[?1049l";
 
 struct termios savedModes;
+struct termios rawModes;
 std::atomic<bool> terminalEntered{false};
+// Stopped by Ctrl-Z (or SIGTSTP) with the terminal given back: raw mode and the picture
+// come back when the program continues in the foreground.
+std::atomic<bool> suspended{false};
+// The next picture is drawn whole, on a cleared screen (the terminal showed something else).
+std::atomic<bool> repaint{false};
 // Where the picture goes: the terminal as standard output was at entry. The program's own
 // lines on standard output go elsewhere (see enterTerminal), or they would scroll the picture.
 int screenFd = STDOUT_FILENO;
@@ -61,7 +68,61 @@ void onEndingSignal(int sig) {
     ::raise(sig);
 }
 
+// Every signal whose default ends the program, but SIGALRM (the game's frame clock) and
+// SIGKILL (which nothing can catch). The first ones always restore the terminal (Ctrl-C ends
+// a run even when it was started with SIGINT ignored); the rest only where they were not
+// ignored when the program started, which they stay.
 constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
+constexpr int kOtherEndingSignals[] = {SIGUSR1, SIGUSR2, SIGPIPE, SIGXCPU, SIGXFSZ, SIGSYS, SIGVTALRM, SIGTRAP};
+
+void onStop(int);
+void onContinue(int);
+
+void install(int sig, void (*handler)(int), int flags) {
+    struct sigaction action {};
+    action.sa_handler = handler;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = flags;
+    ::sigaction(sig, &action, nullptr);
+}
+
+// The picture's terminal is ours while the program's process group is its foreground one.
+bool inForeground() { return ::tcgetpgrp(STDIN_FILENO) == ::getpgrp(); }
+
+void takeTerminal() {
+    ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &rawModes);
+    terminalEntered.store(true);
+    writeAll(kEnter, sizeof kEnter - 1);
+    repaint.store(true);
+}
+
+// Ctrl-Z: give the terminal back as it was, then stop as the default action would.
+void onStop(int) {
+    const int savedErrno = errno;
+    if (terminalEntered.load()) {
+        restoreTerminal();
+        suspended.store(true);
+    }
+    ::signal(SIGTSTP, SIG_DFL);
+    sigset_t tstp;
+    sigemptyset(&tstp);
+    sigaddset(&tstp, SIGTSTP);
+    ::pthread_sigmask(SIG_UNBLOCK, &tstp, nullptr);
+    ::raise(SIGTSTP);  // stopped here until continued
+    install(SIGTSTP, onStop, SA_RESTART);
+    errno = savedErrno;
+}
+
+// Continued (fg): raw mode and the picture again, once the terminal is ours. Continued in
+// the background (bg), the program waits for the next fg.
+void onContinue(int) {
+    const int savedErrno = errno;
+    if (suspended.load() && inForeground()) {
+        suspended.store(false);
+        takeTerminal();
+    }
+    errno = savedErrno;
+}
 
 }  // namespace
 
@@ -158,24 +219,30 @@ bool enterTerminal(const std::string& log) {
     screenFd = ::fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 3);
     ::dup2(logFd, STDOUT_FILENO);
     ::close(logFd);
-    struct termios raw = savedModes;
-    raw.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO));  // ISIG stays: Ctrl-C ends the run
-    raw.c_iflag &= static_cast<tcflag_t>(~(IXON | ICRNL));
-    raw.c_cc[VMIN] = 0;
-    raw.c_cc[VTIME] = 0;
-    if (::tcsetattr(STDIN_FILENO, TCSAFLUSH, &raw) != 0) {
+    rawModes = savedModes;
+    // ISIG stays: Ctrl-C ends the run, Ctrl-Z stops it.
+    rawModes.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO));
+    rawModes.c_iflag &= static_cast<tcflag_t>(~(IXON | ICRNL));
+    rawModes.c_cc[VMIN] = 0;
+    rawModes.c_cc[VTIME] = 0;
+    if (::tcsetattr(STDIN_FILENO, TCSAFLUSH, &rawModes) != 0) {
         return false;
     }
     terminalEntered.store(true);
     writeAll(kEnter, sizeof kEnter - 1);
     std::atexit(restoreTerminal);
     for (int sig : kEndingSignals) {
-        struct sigaction action {};
-        action.sa_handler = onEndingSignal;
-        sigemptyset(&action.sa_mask);
-        action.sa_flags = SA_RESETHAND;
-        ::sigaction(sig, &action, nullptr);
+        install(sig, onEndingSignal, SA_RESETHAND);
     }
+    for (int sig : kOtherEndingSignals) {
+        struct sigaction now {};
+        if (::sigaction(sig, nullptr, &now) == 0 && now.sa_handler == SIG_IGN) {
+            continue;
+        }
+        install(sig, onEndingSignal, SA_RESETHAND);
+    }
+    install(SIGTSTP, onStop, SA_RESTART);
+    install(SIGCONT, onContinue, SA_RESTART);
     return true;
 }
 
@@ -229,7 +296,8 @@ int runTerminal(Session& session, const Options& options) {
             columns = ws.ws_col;
             rows = ws.ws_row;
         }
-        const bool resized = columns != lastColumns || rows != lastRows;
+        // Back from a stop, the screen is redrawn whole.
+        const bool resized = columns != lastColumns || rows != lastRows || repaint.exchange(false);
         const bool fresh = session.latest(seen, refresh, std::chrono::milliseconds(0));
         if (fresh || resized) {
             if (resized) {

@@ -18,6 +18,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -647,6 +648,81 @@ TEST(Terminal, RestoredOnEveryWayOut) {
         EXPECT_NE(all.find(e.status), std::string::npos) << all;
         EXPECT_NE(all.find("icanon echo"), std::string::npos) << all;  // line modes back
         EXPECT_EQ(raisedDots(tmux.pane(), 0, 42, 0, 100), 0) << all;   // the normal screen is back
+    }
+}
+
+// The terminal front end in an interactive shell: Ctrl-Z gives the terminal back (line modes
+// and the normal screen) and the shell its prompt; fg brings raw mode and the picture back;
+// the quit key then ends it with the terminal restored. SIGUSR1 and SIGPIPE, which end the
+// program, restore it too.
+TEST(Terminal, StopsWithCtrlZAndComesBackWithFg) {
+    if (!haveTool("tmux") || !haveTool("bash")) {
+        GTEST_SKIP() << "no tmux or no bash";
+    }
+    const auto drawing = [](Tmux& tmux) {
+        for (int i = 0; i < 50; ++i) {
+            std::this_thread::sleep_for(100ms);
+            if (raisedDots(tmux.pane(), 0, 41, 0, 100) > 100) return true;
+        }
+        return false;
+    };
+    const auto paneText = [](Tmux& tmux) {
+        std::string all;
+        for (const std::string& r : tmux.pane()) all += r + "\n";
+        return all;
+    };
+    // The terminal's line modes, as a script the shell runs (no quoting through tmux).
+    const fs::path modesScript = fs::temp_directory_path() / ("quastron-modes-" + std::to_string(getpid()) + ".sh");
+    {
+        std::ofstream script(modesScript);
+        script << "stty -a | tr ' ' '\\n' | grep -x -e icanon -e echo -e -icanon -e -echo | tr '\\n' ' '; echo\n";
+    }
+    const std::string modes = "sh " + modesScript.string();
+    Tmux tmux("PS1=READY: bash --norc --noprofile -i");
+    ASSERT_TRUE(tmux.started());
+    std::this_thread::sleep_for(300ms);
+    tmux.keys("'" + kLauncher + " --terminal --program demo' Enter");
+    ASSERT_TRUE(drawing(tmux));
+    std::this_thread::sleep_for(200ms);
+
+    tmux.keys("C-z");
+    std::this_thread::sleep_for(700ms);
+    std::string all = paneText(tmux);
+    EXPECT_NE(all.find("Stopped"), std::string::npos) << all;
+    EXPECT_EQ(raisedDots(tmux.pane(), 0, 42, 0, 100), 0) << all;  // the normal screen
+    tmux.keys("'" + modes + "' Enter");
+    std::this_thread::sleep_for(500ms);
+    all = paneText(tmux);
+    EXPECT_NE(all.find("icanon echo"), std::string::npos) << all;  // line modes while stopped
+
+    tmux.keys("fg Enter");
+    EXPECT_TRUE(drawing(tmux)) << paneText(tmux);  // the picture back
+    // Raw mode back: a single key, with no Enter, quits.
+    tmux.keys("q");
+    std::this_thread::sleep_for(700ms);
+    tmux.keys("'echo EXIT=$?' Enter");
+    tmux.keys("'" + modes + "' Enter");
+    std::this_thread::sleep_for(500ms);
+    all = paneText(tmux);
+    EXPECT_NE(all.find("EXIT=0"), std::string::npos) << all;
+    EXPECT_NE(all.find("icanon echo"), std::string::npos) << all;
+    EXPECT_EQ(raisedDots(tmux.pane(), 0, 42, 0, 100), 0) << all;
+    fs::remove(modesScript);
+
+    for (const auto& [name, sig, status] : {std::tuple{"SIGUSR1", SIGUSR1, "EXITED 138"},
+                                            std::tuple{"SIGPIPE", SIGPIPE, "EXITED 141"}}) {
+        SCOPED_TRACE(name);
+        Tmux ended(kLauncher + " --terminal --program demo");
+        ASSERT_TRUE(ended.started());
+        ASSERT_TRUE(drawing(ended));
+        const pid_t pid = ended.commandPid();
+        ASSERT_GT(pid, 0);
+        kill(pid, sig);
+        std::this_thread::sleep_for(700ms);
+        const std::string text = paneText(ended);
+        EXPECT_NE(text.find(status), std::string::npos) << text;
+        EXPECT_NE(text.find("icanon echo"), std::string::npos) << text;
+        EXPECT_EQ(raisedDots(ended.pane(), 0, 42, 0, 100), 0) << text;
     }
 }
 
