@@ -63,4 +63,23 @@ TEST(Options, HelpAndMistakes) {
 }
 
 }  // namespace
+// --run takes the rest of the line as the program and its own arguments; what came before is
+// handed on to the program's launcher.
+TEST(Options, RunTakesTheProgramAndItsArgumentsAndHandsOnTheOptionsBefore) {
+    Options o;
+    std::string message;
+    ASSERT_EQ(parse({"--record", "out", "--clock", "5", "--run", "./prog", "--seconds", "x", "--run"}, o, message),
+              ParseResult::Run)
+        << message;
+    EXPECT_EQ(o.runProgram, "./prog");
+    EXPECT_EQ(o.runArgs, (std::vector<std::string>{"--seconds", "x", "--run"}));
+    EXPECT_EQ(o.forwarded, (std::vector<std::string>{"--record", "out", "--clock", "5"}));
+
+    for (std::vector<const char*> args : {std::vector<const char*>{"--run"}, {"--run", ""},
+                                          {"--program", "demo", "--run", "./prog"}}) {
+        Options fresh;
+        EXPECT_EQ(parse(args, fresh, message), ParseResult::Error) << args.size();
+    }
+}
+
 }  // namespace quastron::play
