@@ -207,7 +207,7 @@ int launch(int argc, char** argv) {
     if (!o.runProgram.empty()) {
         return runProgramProcess(o);
     }
-    const bool windowAsked = o.frontEnd == Options::FrontEnd::Window;
+    [[maybe_unused]] const bool windowAsked = o.frontEnd == Options::FrontEnd::Window;  // read only with a window
     if (o.frontEnd == Options::FrontEnd::Auto) {
 #ifdef QUASTRON_HAVE_WINDOW
         o.frontEnd = Options::FrontEnd::Window;  // the terminal when no window can be seen (below)
