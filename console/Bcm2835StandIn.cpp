@@ -43,7 +43,7 @@ struct Target {
     unsigned word;
 };
 
-bool within(volatile uint32_t *base, std::size_t words, volatile uint32_t *p) {
+[[gnu::always_inline]] inline bool within(volatile uint32_t *base, std::size_t words, volatile uint32_t *p) {
     // One unsigned difference tells both "not below the base" and "not beyond the block".
     const auto offset = reinterpret_cast<std::uintptr_t>(p) - reinterpret_cast<std::uintptr_t>(base);
     return offset < words * sizeof(uint32_t) && offset % sizeof(uint32_t) == 0 &&
@@ -65,7 +65,7 @@ Console &console() {
 
 // Which mapped register a pointer names. Anything else would be a wild access on a Pi
 // (a fault, or some other process's memory): stop with a clear message instead.
-Target target(volatile uint32_t *p) {
+[[gnu::always_inline]] inline Target target(volatile uint32_t *p) {
     if (within(bcm2835_gpio, gpioShadow.size(), p))
         return {Block::Gpio, static_cast<unsigned>(p - bcm2835_gpio)};
     if (within(bcm2835_st, timerShadow.size(), p)) return {Block::Timer, static_cast<unsigned>(p - bcm2835_st)};

@@ -87,7 +87,7 @@ void GpioBlock::update(Tick at) {
         state_.changedAt[static_cast<unsigned>(std::countr_zero(changed))] = at;
 }
 
-std::uint32_t GpioBlock::read(unsigned word) const {
+std::uint32_t GpioBlock::readOther(unsigned word) const {
     switch (word) {
     case GPFSEL0: case GPFSEL1: case GPFSEL2: case GPFSEL3: case GPFSEL4: case GPFSEL5:
         return state_.fsel[word - GPFSEL0];

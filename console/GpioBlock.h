@@ -75,7 +75,12 @@ public:
     void reset();
 
     // One register access at tick `at`. Reads have no side effect.
-    std::uint32_t read(unsigned word) const;
+    std::uint32_t read(unsigned word) const {
+        // The words a bus cycle polls, first.
+        if (word == GPEDS0) return state_.events;
+        if (word == GPLEV0) return state_.levels;
+        return readOther(word);
+    }
     void write(unsigned word, std::uint32_t value, Tick at);
 
     // The outside world (the interface board) drives pin `pin` high or low, or lets go.
@@ -97,6 +102,7 @@ public:
     const State& state() const { return state_; }
 
 private:
+    std::uint32_t readOther(unsigned word) const;
     void update(Tick at);
     std::uint32_t computeLevels() const;
     void applyLevelDetect();
