@@ -9,7 +9,7 @@ figures="$build/bench/console/console_figures"
 command -v valgrind > /dev/null || { echo "valgrind is not installed" >&2; exit 1; }
 work=$(mktemp -d); trap 'rm -rf "$work"' EXIT
 workloads=("$@"); [ ${#workloads[@]} -gt 0 ] || workloads=(game replay gpio via)
-declare -A seconds=([game]=5 [replay]=2 [gpio]=0.05 [via]=0.2)
+declare -A seconds=([game]=${QUASTRON_GAME_SECONDS:-8} [replay]=2 [gpio]=0.05 [via]=0.2)
 declare -A fn=([game]=measureGame [replay]=replayLoop [gpio]=measureGpio [via]=measureVia)
 for w in "${workloads[@]}"; do
   valgrind --tool=callgrind --callgrind-out-file="$work/$w.out" --toggle-collect="*${fn[$w]}*" \

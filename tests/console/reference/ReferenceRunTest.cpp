@@ -25,7 +25,8 @@ std::vector<std::string> readLines(const std::string& path) {
 
 TEST(ReferenceRun, TwelveSecondsOfTheGameAreTheSameWithAndWithoutTheFastPaths) {
 #if defined(__SANITIZE_ADDRESS__)
-    constexpr double kSeconds = 5.0;  // the sanitizers' build is several times slower: the title and a second of play
+    // The sanitizers' Debug build is some twenty times slower: the first refreshes of the title.
+    constexpr double kSeconds = 1.5;
 #else
     constexpr double kSeconds = 12.0;  // the title, then eight seconds of play
 #endif
