@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -94,6 +95,10 @@ int runProgramProcess(const Options& o) {
 
     const std::vector<std::string> paths = candidates(o.runProgram);
 
+    // The terminal as it is now, to put back if the program dies without doing so itself.
+    termios terminalModes{};
+    const bool terminal = ::isatty(STDIN_FILENO) && ::tcgetattr(STDIN_FILENO, &terminalModes) == 0;
+
     std::fflush(stdout);
     std::fflush(stderr);
     child = ::fork();
@@ -132,6 +137,15 @@ int runProgramProcess(const Options& o) {
 
     if (WIFSIGNALED(status)) {
         const int sig = WTERMSIG(status);
+        // A program killed outright (SIGKILL) leaves the terminal front end's modes and screen.
+        if (terminal) {
+            ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &terminalModes);
+            if (::isatty(STDOUT_FILENO)) {
+                static constexpr char kNormalScreen[] = "\x1b[0m\x1b[?25h\x1b[?1049l";
+                ssize_t ignored = ::write(STDOUT_FILENO, kNormalScreen, sizeof kNormalScreen - 1);
+                (void)ignored;
+            }
+        }
         std::fprintf(stderr, "quastron-play: %s crashed: %s (signal %d)%s\n", name, strsignal(sig), sig,
                      WCOREDUMP(status) ? ", core dumped" : "");
         return 128 + sig;

@@ -54,10 +54,12 @@ void defaultHandler(int button, int dx, int dy, int, int, int, int) {
     y = place(y + dy / scale, yRange, wrap & MOUSE_WRAPY);
 }
 
-// The pointer's range is the current mode's screen, the pointer in its centre.
+// The pointer's range is the current mode's screen, the pointer in its centre (640 x 480 in
+// the text mode or a mode without a record: no graphics screen yet).
 void startOnScreen() {
-    const int w = vga_getxdim() > 0 ? vga_getxdim() : 640;
-    const int h = vga_getydim() > 0 ? vga_getydim() : 480;
+    const bool graphics = vga_getcurrentmode() != TEXT && vga_getxdim() > 0;
+    const int w = graphics ? vga_getxdim() : 640;
+    const int h = graphics ? vga_getydim() : 480;
     xRange = {0, w - 1};
     yRange = {0, h - 1};
     x = w / 2;

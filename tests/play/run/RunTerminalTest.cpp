@@ -6,6 +6,9 @@
 
 #include <algorithm>
 #include <chrono>
+#include <csignal>
+#include <filesystem>
+#include <fstream>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -36,6 +39,16 @@ int litCells(const std::string& s) {
     return lit;
 }
 
+// The process running `program` with the one argument `marker` (a number no other run uses).
+pid_t findProgram(const std::string& program, const std::string& marker) {
+    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+        std::ifstream in(entry.path() / "cmdline", std::ios::binary);
+        std::string cmdline((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        if (cmdline == program + '\0' + marker + '\0') return static_cast<pid_t>(std::atoi(entry.path().filename().c_str()));
+    }
+    return -1;
+}
+
 TEST(RunTerminal, TheProgramIsShownInBrailleAndItsStatusComesBack) {
     if (std::system("command -v tmux >/dev/null 2>&1") != 0) GTEST_SKIP() << "no tmux";
     const std::string socket = "quastron-run-" + std::to_string(::getpid());
@@ -56,6 +69,37 @@ TEST(RunTerminal, TheProgramIsShownInBrailleAndItsStatusComesBack) {
     std::system((tmux + " kill-server >/dev/null 2>&1").c_str());
     EXPECT_GT(mostLit, 20) << "no lines in the terminal:\n" << screen;
     EXPECT_NE(screen.find("ENDED 0"), std::string::npos) << screen;
+}
+
+// A program killed outright cannot put the terminal back; the launcher does, and says so.
+TEST(RunTerminal, AProgramKilledOutrightLeavesTheTerminalAsItWas) {
+    if (std::system("command -v tmux >/dev/null 2>&1") != 0) GTEST_SKIP() << "no tmux";
+    const std::string socket = "quastron-kill-" + std::to_string(::getpid());
+    const std::string tmux = "tmux -L " + socket;
+    const std::string marker = std::to_string(900000 + ::getpid() % 99999);  // frames: it never ends by itself
+    const std::string command = std::string("'") + QUASTRON_PLAY_BINARY + "' --terminal --run '" + BOUNCE_PROGRAM +
+                                "' " + marker + "; echo \\\"ENDED \\$?\\\"; stty -a | tr ' ' '\\\\n' | grep -x -e "
+                                "icanon -e -icanon -e echo -e -echo | tr '\\\\n' ' '; sleep 30";
+    ASSERT_EQ(std::system(("LANG=C.UTF-8 " + tmux + " -u new-session -d -x 100 -y 40 \"" + command + "\"").c_str()),
+              0);
+    pid_t program = -1;
+    for (auto waited = 0ms; program < 0 && waited < 10s; waited += 100ms) {
+        std::this_thread::sleep_for(100ms);
+        program = findProgram(BOUNCE_PROGRAM, marker);
+    }
+    ASSERT_GT(program, 0);
+    std::this_thread::sleep_for(1s);  // its picture is up, the terminal in raw mode
+    ::kill(program, SIGKILL);
+    std::string screen;
+    for (auto waited = 0ms; waited < 10s && screen.find("icanon") == std::string::npos; waited += 200ms) {
+        std::this_thread::sleep_for(200ms);
+        screen = output("LANG=C.UTF-8 " + tmux + " capture-pane -p");
+    }
+    std::system((tmux + " kill-server >/dev/null 2>&1").c_str());
+    EXPECT_NE(screen.find("crashed: Killed (signal 9)"), std::string::npos) << screen;
+    EXPECT_NE(screen.find("ENDED 137"), std::string::npos) << screen;
+    EXPECT_NE(screen.find("icanon echo"), std::string::npos) << screen;  // line editing and echo back on
+    EXPECT_EQ(litCells(screen), 0) << screen;                           // the normal screen, not the picture
 }
 
 }  // namespace
