@@ -366,19 +366,31 @@ TEST(Window, SoundChipReachesTheHostAudio) {
     const std::string raw = readFile(audio);
     std::vector<std::int16_t> samples(raw.size() / 2);
     std::memcpy(samples.data(), raw.data(), samples.size() * 2);
-    // The demo greets with 0.3 s of tone A at about 500 Hz (period 187 at 1.5 MHz / 16).
-    std::size_t first = samples.size(), last = 0, edges = 0;
+    // The demo greets with 0.3 s of tone A at about 500 Hz (period 187 at 1.5 MHz / 16). The
+    // window plays at the host's pace: on a busy host the audio device may run dry and insert
+    // silence into the tone, so the pitch is judged by the spacing of its rising edges, which
+    // such gaps do not change, rather than by the span from its first to its last sample.
+    std::vector<std::size_t> rises;
     for (std::size_t i = 1; i < samples.size(); ++i) {
-        if (samples[i] != 0) {
-            first = std::min(first, i);
-            last = i;
-            edges += samples[i - 1] == 0;  // the square wave's rising edges
+        if (samples[i] != 0 && samples[i - 1] == 0) {
+            rises.push_back(i);
         }
     }
-    ASSERT_LT(first, last) << "silence";
-    const double seconds = static_cast<double>(last - first) / 44100.0;
-    EXPECT_NEAR(seconds, 0.3, 0.05);
-    EXPECT_NEAR(edges / seconds, 1500000.0 / (16 * 187), 50.0);
+    ASSERT_GT(rises.size(), 2u) << "silence";
+    std::vector<std::size_t> periods;
+    for (std::size_t i = 1; i < rises.size(); ++i) {
+        periods.push_back(rises[i] - rises[i - 1]);
+    }
+    std::nth_element(periods.begin(), periods.begin() + periods.size() / 2, periods.end());
+    const double hz = 44100.0 / static_cast<double>(periods[periods.size() / 2]);
+    const double expectedHz = 1500000.0 / (16 * 187);
+    EXPECT_NEAR(hz, expectedHz, 50.0);
+    // One rising edge a period: 0.3 s of tone. At the host's pace its length in the recording
+    // grows with the host's load (0.38 s seen at three jobs a core); a tone cut short, or one
+    // that never stops (it would fill the whole 2 s), is a fault.
+    const double toneSeconds = static_cast<double>(rises.size()) / expectedHz;
+    EXPECT_GT(toneSeconds, 0.25);
+    EXPECT_LT(toneSeconds, 1.0);
 }
 
 #ifdef QUASTRON_PLAY_HAS_GAME
