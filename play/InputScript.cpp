@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <sstream>
 
 namespace quastron::play {
@@ -60,11 +61,35 @@ std::optional<int> intOf(std::string_view word, int lo, int hi) {
 
 constexpr std::uint64_t kDefaultTapMicros = 100000;
 
+// "1.5 s" or "250 ms", as a script would say it.
+std::string timeText(std::uint64_t micros) {
+    char text[32];
+    if (micros % 1000000 == 0) {
+        std::snprintf(text, sizeof text, "%llu s", static_cast<unsigned long long>(micros / 1000000));
+    } else if (micros < 1000000) {
+        std::snprintf(text, sizeof text, "%g ms", static_cast<double>(micros) / 1e3);
+    } else {
+        std::snprintf(text, sizeof text, "%g s", static_cast<double>(micros) / 1e6);
+    }
+    return text;
+}
+
 }  // namespace
 
-std::optional<std::vector<InputEvent>> parseInputScript(std::string_view text, std::string& error) {
+std::optional<std::vector<InputEvent>> parseInputScript(std::string_view text, std::string& error,
+                                                        std::vector<std::string>* warnings, std::uint64_t endMicros) {
     std::vector<InputEvent> events;
     int lineNumber = 0;
+    int previousLine = 0;  // the last line with an event, and its time
+    std::uint64_t previousAt = 0;
+    int firstUnreached = 0;  // the first line a run that ends at endMicros does not reach
+    int unreachedLines = 0;
+    std::uint64_t firstUnreachedAt = 0;
+    auto warn = [&](const std::string& what) {
+        if (warnings != nullptr) {
+            warnings->push_back("line " + std::to_string(lineNumber) + ": " + what);
+        }
+    };
     while (!text.empty()) {
         ++lineNumber;
         const std::size_t eol = text.find('\n');
@@ -90,6 +115,16 @@ std::optional<std::vector<InputEvent>> parseInputScript(std::string_view text, s
         if (w.size() < 2) {
             return fail("an event must follow the time");
         }
+        if (previousLine > 0 && *at < previousAt) {
+            warn("the event at " + timeText(*at) + " comes before line " + std::to_string(previousLine) + "'s at " +
+                 timeText(previousAt) + "; events are played in time order");
+        }
+        if (*at >= endMicros && unreachedLines++ == 0) {
+            firstUnreached = lineNumber;
+            firstUnreachedAt = *at;
+        }
+        previousLine = lineNumber;
+        previousAt = *at;
         const std::string_view what = w[1];
         InputEvent e;
         e.atMicros = *at;
@@ -144,6 +179,14 @@ std::optional<std::vector<InputEvent>> parseInputScript(std::string_view text, s
         } else {
             return fail("unknown event '" + std::string(what) + "' (press, release, tap, stick, reset)");
         }
+    }
+    if (unreachedLines > 0) {
+        // One warning for them all: a script is often kept for longer runs than this one.
+        lineNumber = firstUnreached;
+        warn((unreachedLines == 1 ? "the event at " + timeText(firstUnreachedAt)
+                                  : "this and " + std::to_string(unreachedLines - 1) + " more lines' events, from " +
+                                        timeText(firstUnreachedAt) + " on,") +
+             (unreachedLines == 1 ? " is" : " are") + " not reached: the run ends at " + timeText(endMicros));
     }
     std::stable_sort(events.begin(), events.end(),
                      [](const InputEvent& a, const InputEvent& b) { return a.atMicros < b.atMicros; });

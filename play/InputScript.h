@@ -39,8 +39,13 @@ struct InputEvent {
 };
 
 // The events in time order (events at the same time keep the script's order), or nothing
-// with `error` saying which line is wrong and why.
-std::optional<std::vector<InputEvent>> parseInputScript(std::string_view text, std::string& error);
+// with `error` saying which line is wrong and why. A script that is valid but probably not
+// what was meant adds to `warnings`, each naming its line: an event earlier than the line
+// before it (it is still played in time order), and an event at or after `endMicros`,
+// which a run of that length never reaches.
+std::optional<std::vector<InputEvent>> parseInputScript(std::string_view text, std::string& error,
+                                                        std::vector<std::string>* warnings = nullptr,
+                                                        std::uint64_t endMicros = UINT64_MAX);
 
 // Plays a script against console time.
 class InputPlayer {

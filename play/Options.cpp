@@ -8,6 +8,49 @@ namespace quastron::play {
 
 namespace {
 
+using FrontEnd = Options::FrontEnd;
+
+// The options that only one front end uses, with that front end: given with another one,
+// they would be ignored without a word.
+struct OwnedOption {
+    std::string_view name;
+    FrontEnd owner;
+};
+constexpr OwnedOption kOwnedOptions[] = {
+    {"--size", FrontEnd::Window},        {"--fullscreen", FrontEnd::Window}, {"--key-hold", FrontEnd::Terminal},
+    {"--log", FrontEnd::Terminal},       {"--seconds", FrontEnd::Record},    {"--input", FrontEnd::Record},
+    {"--every", FrontEnd::Record},       {"--png-width", FrontEnd::Record},  {"--real-time", FrontEnd::Record},
+    {"--audio", FrontEnd::Record},
+};
+
+std::string frontEndOption(FrontEnd f) {
+    switch (f) {
+    case FrontEnd::Window:
+        return "--window";
+    case FrontEnd::Terminal:
+        return "--terminal";
+    case FrontEnd::Record:
+        return "--record";
+    case FrontEnd::Auto:
+        break;
+    }
+    return "";
+}
+
+std::string frontEndName(FrontEnd f) {
+    switch (f) {
+    case FrontEnd::Window:
+        return "the window (--window)";
+    case FrontEnd::Terminal:
+        return "the terminal (--terminal)";
+    case FrontEnd::Record:
+        return "the recorder (--record DIR)";
+    case FrontEnd::Auto:
+        break;
+    }
+    return "";
+}
+
 template <typename T>
 bool numberOf(std::string_view s, T& out, T lo, T hi) {
     T value{};
@@ -87,8 +130,26 @@ ParseResult parseOptions(int argc, const char* const* argv, const std::vector<st
         message = why + "\nTry '" + self + " --help'.";
         return ParseResult::Error;
     };
+    // One front end at a time: a second, different choice is a mistake, not a preference.
+    auto choose = [&](FrontEnd f) {
+        if (o.frontEnd != FrontEnd::Auto && o.frontEnd != f) {
+            return false;
+        }
+        o.frontEnd = f;
+        return true;
+    };
+    auto conflict = [&](FrontEnd f) {
+        return error(frontEndOption(o.frontEnd) + " and " + frontEndOption(f) +
+                     " cannot be used together: they choose different front ends");
+    };
+    std::vector<OwnedOption> given;
     for (int i = 1; i < argc; ++i) {
         const std::string_view a = argv[i];
+        for (const OwnedOption& owned : kOwnedOptions) {
+            if (a == owned.name) {
+                given.push_back(owned);
+            }
+        }
         auto value = [&](std::string_view& out) {
             if (i + 1 >= argc) {
                 return false;
@@ -101,14 +162,20 @@ ParseResult parseOptions(int argc, const char* const* argv, const std::vector<st
             message = helpText(self, programs);
             return ParseResult::Help;
         } else if (a == "--window") {
-            o.frontEnd = Options::FrontEnd::Window;
+            if (!choose(FrontEnd::Window)) {
+                return conflict(FrontEnd::Window);
+            }
         } else if (a == "--terminal") {
-            o.frontEnd = Options::FrontEnd::Terminal;
+            if (!choose(FrontEnd::Terminal)) {
+                return conflict(FrontEnd::Terminal);
+            }
         } else if (a == "--record") {
             if (!value(v) || v.empty()) {
                 return error("--record needs a directory");
             }
-            o.frontEnd = Options::FrontEnd::Record;
+            if (!choose(FrontEnd::Record)) {
+                return conflict(FrontEnd::Record);
+            }
             o.outDir = v;
         } else if (a == "--program") {
             if (!value(v)) {
@@ -202,11 +269,17 @@ ParseResult parseOptions(int argc, const char* const* argv, const std::vector<st
     if (o.program.empty() && !programs.empty()) {
         o.program = programs.front();
     }
-    if (o.frontEnd != Options::FrontEnd::Record && (!o.inputScript.empty())) {
-        return error("--input is for the recorder (--record DIR)");
-    }
-    if (o.frontEnd != Options::FrontEnd::Record && !o.audio.empty()) {
-        return error("--audio is for the recorder (--record DIR)");
+    // An option of one front end with another chosen would do nothing; the recorder's own
+    // make no sense without it even when the front end is left to the display.
+    for (const OwnedOption& owned : given) {
+        if (o.frontEnd == owned.owner || (o.frontEnd == FrontEnd::Auto && owned.owner != FrontEnd::Record)) {
+            continue;
+        }
+        if (o.frontEnd == FrontEnd::Auto) {
+            return error(std::string(owned.name) + " is for " + frontEndName(owned.owner));
+        }
+        return error(std::string(owned.name) + " is for " + frontEndName(owned.owner) + ", not with " +
+                     frontEndOption(o.frontEnd));
     }
     // A WAV file holds 4 GiB of samples: 13.5 hours of 16-bit sound at 44.1 kHz.
     if (!o.audio.empty() && o.seconds > 48000.0) {

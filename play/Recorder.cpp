@@ -112,6 +112,7 @@ void Recorder::onRefresh(const console::Refresh& refresh) {
 
 bool Recorder::onFrame(console::Tick now, PadState& pads, bool& reset) {
     reset = script_.advanceTo(now / console::kTicksPerMicro, pads);
+    lastFrame_ = now;
     spanOver_ = spanOver_ || static_cast<double>(now) >= options_.seconds * kTicksPerSecond;
     return spanOver_;
 }
@@ -146,9 +147,14 @@ Recorder::Closing Recorder::finish(console::Tick now) {
         c.error = true;
         std::snprintf(line, sizeof line, "%s; recording stopped after %.3f s of console time (%s)", error_.c_str(),
                       recorded, what);
+    } else if (stalled_) {
+        c.status = kEndedEarly;
+        std::snprintf(line, sizeof line,
+                      "the program made no frame after %.3f s of console time and was stopped (%.3f s asked): %s",
+                      static_cast<double>(lastFrame_) / kTicksPerSecond, options_.seconds, what);
     } else if (!spanOver_) {
         c.status = kEndedEarly;
-        std::snprintf(line, sizeof line, "the program ended after %.3f s of console time, before the %.3f s asked: %s",
+        std::snprintf(line, sizeof line, "the program ended after %.3f s of console time (%.3f s asked): %s",
                       recorded, options_.seconds, what);
     } else {
         std::snprintf(line, sizeof line, "recorded %.3f s of console time: %s", options_.seconds, what);

@@ -59,6 +59,8 @@ public:
     bool keepsSound() const { return !options_.audio.empty(); }
     // The sound rendered since the last call, in order; nothing beyond the span is kept.
     void onSound(const std::int16_t* samples, std::size_t count);
+    // The program made no frame for a second of console time past the span: it is stopped.
+    void stalled() { stalled_ = true; }
     // True once a write has failed: the run should end.
     bool failed() const { return !error_.empty(); }
     // Closes every file at console time `now` and says how the recording went.
@@ -81,6 +83,8 @@ private:
     std::uint64_t snapshots_ = 0;
     std::uint64_t lastBus_ = 0;
     bool spanOver_ = false;
+    bool stalled_ = false;
+    console::Tick lastFrame_ = 0;
     std::string error_;
 };
 

@@ -208,11 +208,12 @@ void terminalFrameInto(std::string& out, const std::vector<std::string>& rows, c
 
 bool enterTerminal(const std::string& log) {
     if (!::isatty(STDIN_FILENO) || !::isatty(STDOUT_FILENO) || ::tcgetattr(STDIN_FILENO, &savedModes) != 0) {
+        std::fprintf(stderr, "quastron-play: standard input is not a terminal; try --window or --record DIR\n");
         return false;
     }
     const int logFd = ::open(log.empty() ? "/dev/null" : log.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (logFd < 0) {
-        std::fprintf(stderr, "quastron-play: cannot write %s\n", log.c_str());
+        std::fprintf(stderr, "quastron-play: cannot write %s: %s\n", log.c_str(), std::strerror(errno));
         return false;
     }
     std::fflush(stdout);
@@ -226,6 +227,7 @@ bool enterTerminal(const std::string& log) {
     rawModes.c_cc[VMIN] = 0;
     rawModes.c_cc[VTIME] = 0;
     if (::tcsetattr(STDIN_FILENO, TCSAFLUSH, &rawModes) != 0) {
+        std::fprintf(stderr, "quastron-play: cannot set the terminal's modes: %s\n", std::strerror(errno));
         return false;
     }
     terminalEntered.store(true);
@@ -256,7 +258,6 @@ void restoreTerminal() {
 
 int runTerminal(Session& session, const Options& options) {
     if (!enterTerminal(options.log)) {
-        std::fprintf(stderr, "quastron-play: standard input is not a terminal; try --window or --record DIR\n");
         return EXIT_FAILURE;
     }
     TerminalKeys keys;

@@ -54,7 +54,8 @@ void terminalFrameInto(std::string& out, const std::vector<std::string>& rows, c
 
 // Puts the terminal in raw mode on the alternate screen and arranges for it to be put back
 // at exit, on ending signals and on crashes; the program's standard output goes to `log`
-// (nothing kept when empty). False when standard input or output is not a terminal.
+// (nothing kept when empty). False, with the reason on standard error, when standard input
+// or output is not a terminal or the log cannot be written.
 bool enterTerminal(const std::string& log);
 // Puts it back (safe to call from a signal handler, and more than once).
 void restoreTerminal();

@@ -2,16 +2,19 @@
 // headless as a recorder. The program runs on a thread of its own with its own main loop
 // and reaches the console through the bus calls, as it would on a Pi; the front end runs
 // on this thread and meets it only through the Session.
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
+#include <cstring>
 #include <iterator>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -139,14 +142,40 @@ constexpr bool kProgramEndsOnItsOwn = false;
 
 void onProgramExit(int status, void*) { endRun(status); }
 
-bool readFile(const std::string& path, std::string& out) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
+// The whole of a text file; false with "cannot read FILE: reason" in `error`. A directory
+// is refused at once (reading it would give nothing, an empty script without a word).
+bool readFile(const std::string& path, std::string& out, std::string& error) {
+    auto fail = [&](int errnum) {
+        error = "cannot read " + path + ": " + std::strerror(errnum);
         return false;
+    };
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        return fail(errno);
     }
-    std::ostringstream s;
-    s << in.rdbuf();
-    out = s.str();
+    struct stat st {};
+    if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+        ::close(fd);
+        return fail(EISDIR);
+    }
+    out.clear();
+    char buffer[4096];
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n == 0) {
+            break;
+        }
+        if (n < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            const int saved = errno;
+            ::close(fd);
+            return fail(saved);
+        }
+        out.append(buffer, static_cast<std::size_t>(n));
+    }
+    ::close(fd);
     return true;
 }
 
@@ -236,14 +265,19 @@ int launch(int argc, char** argv) {
         std::vector<InputEvent> script;
         if (!o.inputScript.empty()) {
             std::string text, error;
-            if (!readFile(o.inputScript, text)) {
-                std::fprintf(stderr, "quastron-play: cannot read %s\n", o.inputScript.c_str());
+            if (!readFile(o.inputScript, text, error)) {
+                std::fprintf(stderr, "quastron-play: %s\n", error.c_str());
                 return EXIT_FAILURE;
             }
-            auto events = parseInputScript(text, error);
+            std::vector<std::string> warnings;
+            const auto endMicros = static_cast<std::uint64_t>(std::llround(o.seconds * 1e6));
+            auto events = parseInputScript(text, error, &warnings, endMicros);
             if (!events) {
                 std::fprintf(stderr, "quastron-play: %s: %s\n", o.inputScript.c_str(), error.c_str());
                 return EXIT_FAILURE;
+            }
+            for (const std::string& w : warnings) {
+                std::fprintf(stderr, "quastron-play: %s: %s\n", o.inputScript.c_str(), w.c_str());
             }
             script = std::move(*events);
         }
@@ -281,6 +315,11 @@ int launch(int argc, char** argv) {
     Console& c = Console::instance();
     Console::Settings settings;
     settings.time = run->virtualTime ? Console::Settings::TimeMode::Virtual : Console::Settings::TimeMode::RealTime;
+    if (run->recorder) {
+        // A recording always ends: a program that stops making frames is stopped a second
+        // of console time after the span.
+        settings.haltAt = static_cast<console::Tick>(std::llround((o.seconds + 1.0) * 3e9));
+    }
     c.configure(settings);
     if (o.clockStart >= 0) {
         fixCalendarClock(o.clockStart);
@@ -303,7 +342,14 @@ int launch(int argc, char** argv) {
         sigemptyset(&unblock);
         sigaddset(&unblock, SIGALRM);
         pthread_sigmask(SIG_UNBLOCK, &unblock, nullptr);
-        std::exit(program->main());
+        try {
+            std::exit(program->main());
+        } catch (const Console::Halted&) {
+            // The recorder's span is long over and the program makes no more frames (it
+            // waits for something that never comes, as the demo after a reset).
+            run->recorder->stalled();
+            endRun(EXIT_SUCCESS);
+        }
     }).detach();
 
     int status = EXIT_SUCCESS;

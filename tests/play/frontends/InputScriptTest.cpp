@@ -55,6 +55,37 @@ TEST(InputScript, RejectsBadLinesSayingWhichAndWhy) {
     }
 }
 
+// Valid scripts that are probably not what was meant: each warning names its line.
+TEST(InputScript, WarnsOfEventsOutOfOrderAndBeyondTheEnd) {
+    struct Case {
+        const char* script;
+        std::vector<std::string> warnings;
+    };
+    const Case cases[] = {
+        {"0.5s press 1 4\n1s tap 1 1\n2s reset", {}},
+        {"1s press 1 4   # a tap's own release does not count\n1s tap 1 1 2s\n1.5s release 1 4", {}},
+        {"# first\n2s press 1 4\n\n1.5s release 1 4",
+         {"line 4: the event at 1.5 s comes before line 2's at 2 s; events are played in time order"}},
+        {"1s press 1 1\n3.5s reset", {"line 2: the event at 3.5 s is not reached: the run ends at 3 s"}},
+        // An event at the very end is not reached either: the run ends before it tells.
+        {"1s press 1 1\n3s reset\n#\n4s stick 1 0 0\n3100ms release 1 1",
+         {"line 5: the event at 3.1 s comes before line 4's at 4 s; events are played in time order",
+          "line 2: this and 2 more lines' events, from 3 s on, are not reached: the run ends at 3 s"}},
+    };
+    for (const Case& c : cases) {
+        std::string error;
+        std::vector<std::string> warnings;
+        const auto events = parseInputScript(c.script, error, &warnings, 3000000);
+        ASSERT_TRUE(events) << c.script << ": " << error;
+        EXPECT_EQ(warnings, c.warnings) << c.script;
+    }
+    // Out of order, the events still play in time order.
+    std::string error;
+    const auto events = parseInputScript("2s press 1 4\n1.5s release 1 4", error);
+    ASSERT_TRUE(events);
+    EXPECT_EQ(events->front().atMicros, 1500000u);
+}
+
 TEST(InputScript, PlayerAppliesEventsAsTimePasses) {
     std::string error;
     auto events = parseInputScript("0.1s press 1 1\n0.1s press 2 4\n0.2s stick 1 -50 60\n0.3s release 1 1\n0.4s reset", error);

@@ -62,6 +62,45 @@ TEST(Options, HelpAndMistakes) {
     }
 }
 
+// Options that cannot go together are refused with both named, never resolved in silence.
+TEST(Options, ConflictsNameBothOptions) {
+    struct Case {
+        std::vector<const char*> args;
+        const char* says;
+    };
+    const Case cases[] = {
+        {{"--window", "--terminal"}, "--window and --terminal cannot be used together"},
+        {{"--terminal", "--record", "d"}, "--terminal and --record cannot be used together"},
+        {{"--record", "d", "--window"}, "--record and --window cannot be used together"},
+        {{"--window", "--seconds", "3"}, "--seconds is for the recorder (--record DIR), not with --window"},
+        {{"--terminal", "--every", "3"}, "--every is for the recorder (--record DIR), not with --terminal"},
+        {{"--audio", "a.wav"}, "--audio is for the recorder (--record DIR)"},
+        {{"--real-time"}, "--real-time is for the recorder (--record DIR)"},
+        {{"--record", "d", "--log", "f"}, "--log is for the terminal (--terminal), not with --record"},
+        {{"--window", "--key-hold", "100"}, "--key-hold is for the terminal (--terminal), not with --window"},
+        {{"--size", "300x400", "--terminal"}, "--size is for the window (--window), not with --terminal"},
+        {{"--record", "d", "--fullscreen"}, "--fullscreen is for the window (--window), not with --record"},
+    };
+    for (const Case& c : cases) {
+        Options o;
+        std::string message;
+        EXPECT_EQ(parse(c.args, o, message), ParseResult::Error) << c.says;
+        EXPECT_NE(message.find(c.says), std::string::npos) << message;
+    }
+    // The same choice twice is no conflict, and with the front end left to the display the
+    // window's and the terminal's own options both stand.
+    const std::vector<std::vector<const char*>> fine = {
+        {"--window", "--window", "--size", "300x400"},
+        {"--record", "d", "--seconds", "2", "--record", "e"},
+        {"--size", "300x400", "--log", "game.log", "--key-hold", "100"},
+    };
+    for (const auto& args : fine) {
+        Options o;
+        std::string message;
+        EXPECT_EQ(parse(args, o, message), ParseResult::Run) << message;
+    }
+}
+
 }  // namespace
 // --run takes the rest of the line as the program and its own arguments; what came before is
 // handed on to the program's launcher.

@@ -5,8 +5,10 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <regex>
@@ -83,6 +85,114 @@ TEST(RecorderSound, DemoToneMeasuresFiveHundredHertz) {
     // Then it is quiet.
     const std::string after = sox("trim 0.32");
     EXPECT_DOUBLE_EQ(soxFigure(after, "Maximum\\s+amplitude"), soxFigure(after, "Minimum\\s+amplitude")) << after;
+}
+
+// A file that fails stops the recording: the file and the reason named, the partial file
+// gone (a device named as the output is left alone), and status 1.
+TEST(RecorderFiles, AFailedWriteStopsTheRecordingAndSaysWhy) {
+    const fs::path dir = outputDir("failures");
+    struct Case {
+        const char* name;
+        std::string before;  // shell commands run first, in the case's directory
+        std::string args;
+        std::string says;
+        std::string gone;  // a file that must not be left behind
+        std::string kept;  // a file that must be there
+    };
+    const std::string full = std::strerror(ENOSPC);
+    const Case cases[] = {
+        {"audio", "", "--seconds 1 --every 0 --audio /dev/full", "cannot write /dev/full: " + full, "", ""},
+        // The summary is checked on every write (10 s fill the stream's buffer several times)
+        // and on close (1 s fits in it).
+        {"summary-long", "mkdir out && ln -s /dev/full out/summary.txt", "--seconds 10 --every 0",
+         "cannot write out/summary.txt: " + full, "", ""},
+        {"summary-close", "mkdir out && ln -s /dev/full out/summary.txt", "--seconds 1 --every 0",
+         "cannot write out/summary.txt: " + full, "", ""},
+        // Files of at most 2 kB, as on a disk that fills up: the first snapshot (the dark
+        // tube) fits, the second (the demo's picture, 3 kB) does not.
+        {"snapshot", "ulimit -f 2", "--seconds 1 --every 1",
+         "cannot write out/refresh-00001.png: " + std::string(std::strerror(EFBIG)), "out/refresh-00001.png",
+         "out/refresh-00000.png"},
+    };
+    for (const Case& c : cases) {
+        const fs::path here = dir / c.name;
+        fs::create_directories(here);
+        // SIGXFSZ ignored, so an over-long file gives EFBIG as a full disk gives ENOSPC.
+        const std::string command = "cd " + here.string() + " && trap '' XFSZ && " +
+                                    (c.before.empty() ? "true" : c.before) + " && timeout 120 " + kLauncher +
+                                    " --program demo --record out " + c.args + " > log.txt 2>&1";
+        EXPECT_EQ(shell("bash -c \"" + command + "\""), 1) << c.name << ": " << readFile(here / "log.txt");
+        const std::string log = readFile(here / "log.txt");
+        EXPECT_NE(log.find("quastron-play: " + c.says + "; recording stopped after "), std::string::npos)
+            << c.name << ": " << log;
+        if (!c.gone.empty()) {
+            EXPECT_FALSE(fs::exists(here / c.gone)) << c.name;
+        }
+        if (!c.kept.empty()) {
+            EXPECT_TRUE(fs::exists(here / c.kept)) << c.name;
+        }
+    }
+    struct stat st {};
+    ASSERT_EQ(stat("/dev/full", &st), 0);
+    EXPECT_TRUE(S_ISCHR(st.st_mode));
+}
+
+// A program that ends before the span, or stops making frames, is reported with the
+// console time it was recorded for, and status 3.
+TEST(RecorderFiles, AProgramThatEndsEarlyIsReportedSo) {
+    const fs::path dir = outputDir("early");
+    struct Case {
+        const char* name;
+        const char* program;
+        const char* script;
+        const char* says;
+    };
+    const Case cases[] = {
+#ifdef QUASTRON_PLAY_HAS_GAME
+        // The controller's four-button gesture ends the game.
+        {"gesture", "quastron", "1s press 1 1\n1s press 1 2\n1s press 1 3\n1s press 1 4\n",
+         "the program ended after 1.0"},
+#endif
+        // The demo waits for a timer that a reset stopped: it is stopped a second past the span.
+        {"stall", "demo", "1s reset\n", "the program made no frame after 1.0"},
+    };
+    for (const Case& c : cases) {
+        const fs::path script = dir / (std::string(c.name) + ".txt");
+        std::ofstream(script) << c.script;
+        const fs::path log = dir / (std::string(c.name) + ".log");
+        EXPECT_EQ(record("--program " + std::string(c.program) + " --record " + (dir / c.name).string() +
+                             " --seconds 3 --every 0 --input " + script.string(),
+                         log),
+                  3)
+            << readFile(log);
+        const std::string said = readFile(log);
+        EXPECT_NE(said.find(c.says), std::string::npos) << said;
+        EXPECT_NE(said.find("(3.000 s asked)"), std::string::npos) << said;
+    }
+}
+
+TEST(RecorderFiles, InputScriptsThatCannotBeReadOrMislead) {
+    const fs::path dir = outputDir("input");
+    const fs::path log = dir / "log.txt";
+    const std::string run = "--program demo --record " + (dir / "out").string() + " --seconds 1 --every 0 --input ";
+    EXPECT_EQ(record(run + dir.string(), log), 1);
+    EXPECT_NE(readFile(log).find("cannot read " + dir.string() + ": " + std::strerror(EISDIR)), std::string::npos)
+        << readFile(log);
+    EXPECT_EQ(record(run + (dir / "none.txt").string(), log), 1);
+    EXPECT_NE(readFile(log).find("cannot read " + (dir / "none.txt").string() + ": " + std::strerror(ENOENT)),
+              std::string::npos)
+        << readFile(log);
+    // A script out of order or beyond the end runs, with a warning for each such line.
+    const fs::path script = dir / "late.txt";
+    std::ofstream(script) << "0.5s stick 1 127 0\n0.2s stick 1 0 0\n2s press 1 1\n";
+    EXPECT_EQ(record(run + script.string(), log), 0) << readFile(log);
+    const std::string said = readFile(log);
+    EXPECT_NE(said.find(script.string() + ": line 2: the event at 200 ms comes before line 1's at 500 ms"),
+              std::string::npos)
+        << said;
+    EXPECT_NE(said.find(script.string() + ": line 3: the event at 2 s is not reached: the run ends at 1 s"),
+              std::string::npos)
+        << said;
 }
 
 }  // namespace
