@@ -16,6 +16,7 @@
 
 #include "console/PngWriter.h"
 #include "play/AudioRing.h"
+#include "play/HostAudio.h"
 #include "play/Controls.h"
 #include "play/Gamepad.h"
 #include "play/HelpFont.h"
@@ -33,11 +34,6 @@ constexpr std::uint32_t kTextColour = 0xFF8FA3B8u;
 constexpr std::uint32_t kOverlayColour = 0xFFE8F0FFu;
 constexpr std::uint32_t kOverlayBackground = 0xD8101418u;
 constexpr const char* kTitle = "Quastron on the emulated console";
-
-void audioCallback(void* user, Uint8* stream, int bytes) {
-    auto* ring = static_cast<AudioRing*>(user);
-    ring->pull(reinterpret_cast<std::int16_t*>(stream), static_cast<std::size_t>(bytes) / sizeof(std::int16_t));
-}
 
 // Lines of text in the window's bitmap font, in a texture made again only when the text or
 // its size changes.
@@ -197,20 +193,7 @@ int runWindow(Session& session, const Options& options, AudioRing* audio) {
         std::fprintf(stderr, "quastron-play: no window: %s\n", SDL_GetError());
         return EXIT_FAILURE;
     }
-    SDL_AudioDeviceID device = 0;
-    if (audio != nullptr && options.sound && SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) {
-        SDL_AudioSpec want{};
-        want.freq = audio->sampleRate();
-        want.format = AUDIO_S16SYS;
-        want.channels = 1;
-        want.samples = 512;
-        want.callback = audioCallback;
-        want.userdata = audio;
-        device = SDL_OpenAudioDevice(nullptr, 0, &want, nullptr, 0);
-        if (device != 0) {
-            SDL_PauseAudioDevice(device, 0);
-        }
-    }
+    const SDL_AudioDeviceID device = audio != nullptr && options.sound ? openHostAudio(*audio) : 0;
 
     int w = options.width;
     int h = options.height;
@@ -242,9 +225,7 @@ int runWindow(Session& session, const Options& options, AudioRing* audio) {
     }
     const int status = showTube(session, options, window, renderer, *tube);
     session.setPaused(false);
-    if (device != 0) {
-        SDL_CloseAudioDevice(device);
-    }
+    closeHostAudio(device);
     tube.reset();
     SDL_DestroyRenderer(renderer);
     SDL_DestroyWindow(window);

@@ -8,6 +8,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libpng-dev zlib1g-dev
   libsdl2-dev
+  libasound2-dev  # the window keeps ALSA's own error lines quiet without a sound card
   libbcm2835-dev
   xvfb xauth tmux
   tesseract-ocr  # the SDK's tests read the examples' stroke text back from the tube
