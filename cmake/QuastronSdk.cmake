@@ -47,9 +47,9 @@ if(QUASTRON_PLATFORM STREQUAL "emulated")
   list(JOIN QUASTRON_HOSTED_WRAPS ",--wrap=" wraps)
   set(quastron_sdk_link_flags "-Wl,--wrap=${wraps}")
   set(quastron_sdk_cmake_options "LINKER:--wrap=${wraps}")
-  # The system libraries the launcher and the console link (the window's SDL2 and X11, the
-  # snapshots' zlib): as pkg-config modules and as CMake packages with their targets.
-  set(known_system_libs "SDL2::SDL2|sdl2|SDL2" "X11::X11|x11|X11" "ZLIB::ZLIB|zlib|ZLIB")
+  # The system libraries the launcher and the console link (the window's SDL2, X11 and ALSA,
+  # the snapshots' zlib): as pkg-config modules and as CMake packages with their targets.
+  set(known_system_libs "SDL2::SDL2|sdl2|SDL2" "X11::X11|x11|X11" "ALSA::ALSA|alsa|ALSA" "ZLIB::ZLIB|zlib|ZLIB")
   set(used_libs "")
   foreach(lib IN LISTS quastron_sdk_vectrex_libs)
     get_target_property(libs ${lib} LINK_LIBRARIES)
