@@ -65,8 +65,9 @@ int vga_clear(void) {
 int vga_screenoff(void) { return 0; }
 int vga_screenon(void) { return 0; }
 
-// The program is the console's only user: it always runs, and the screen is always its own.
-void vga_runinbackground(int /*stat*/) {}
+// The program is the console's only user: it always runs, and the screen is always its own,
+// so a function given with VGA_GOTOBACK or VGA_COMEFROMBACK has no moment to be called in.
+void vga_runinbackground(int /*stat*/, ...) {}
 int vga_runinbackground_version(void) { return 1; }
 
 }

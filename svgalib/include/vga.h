@@ -257,9 +257,14 @@ int vga_getkey(void);
 int vga_getch(void);
 
 /* With mouse support on, the mouse (the stick, vgamouse.h) works without mouse_init.
- * Running in the background is accepted: the program always runs. */
+ * Running in the background is accepted: the program always runs. So are the calls that
+ * name a function of the program's own for leaving its console and coming back,
+ * vga_runinbackground(VGA_GOTOBACK, fn) and vga_runinbackground(VGA_COMEFROMBACK, fn): the
+ * console is the program's alone, so it never leaves it and fn is never called. */
+#define VGA_GOTOBACK     -1
+#define VGA_COMEFROMBACK -2
 void vga_setmousesupport(int stat);
-void vga_runinbackground(int stat);
+void vga_runinbackground(int stat, ...);
 int vga_runinbackground_version(void);
 
 #ifdef __cplusplus

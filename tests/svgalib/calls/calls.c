@@ -61,6 +61,13 @@ static void on_mouse(int button, int dx, int dy, int dz, int drx, int dry, int d
     mouse_dy = dy;
 }
 
+/* Given for leaving the console and coming back: the program never leaves it. */
+static int left_console;
+static void leave_console(void)
+{
+    left_console++;
+}
+
 static void modes(void)
 {
     vga_modeinfo *info;
@@ -334,6 +341,8 @@ static void pictures(void)
     CHECK_INT(vga_screenoff(), 0);
     CHECK_INT(vga_screenon(), 0);
     vga_runinbackground(1);
+    vga_runinbackground(VGA_GOTOBACK, leave_console);
+    vga_runinbackground(VGA_COMEFROMBACK, leave_console);
     CHECK(vga_runinbackground_version() >= 1);
     vga_setmousesupport(1);
     gl_putbox(0, 0, 10, 1, row + 5); /* five dark pixels, then five lit: one line */
@@ -361,6 +370,7 @@ int main(void)
     contexts();
     keys_and_mouse();
     pictures();
+    CHECK_INT(left_console, 0);
     calls_phase = PHASE_DONE;
     vga_setmode(TEXT);
     return failures;
