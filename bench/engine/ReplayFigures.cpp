@@ -60,6 +60,11 @@ int main() {
                 static_cast<double>(t1 - t0) / quastron::console::kTicksPerCycle,
                 static_cast<double>(Console::instance().now() - t1) / quastron::console::kTicksPerCycle);
     figures("busy frame", enginebench::busyFrame());
+    // The sizes of the shipped settings, which fit the svgalib screen onto the face.
+    sizeX = 0.5f;
+    sizeY = 0.375f;
+    figures("busy frame at the fitted sizes (0.5, 0.375)", enginebench::busyFrame());
+    sizeX = sizeY = 1.0f;
     figures("3000 scattered lines", enginebench::scattered3000());
     figures("3000 joined lines", enginebench::polyline3000());
     return 0;

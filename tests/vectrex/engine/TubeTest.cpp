@@ -332,6 +332,25 @@ TEST_F(OnTube, BusyFrameDrawsEveryLineAndLeavesASnapshot) {
     EXPECT_TRUE(quastron::console::writeSnapshot(r, out.string()));
 }
 
+// At the sizes of the shipped settings (the svgalib screen fitted to the face) the busy frame
+// replays within 18 ms of console time, leaving room in the 20 ms refresh for the game's own
+// frame work; the engine's settle, zero and ramp-end waits are the defaults, and every line
+// still lights up.
+TEST_F(OnTube, BusyFrameAtTheFittedSizesReplaysWithin18Milliseconds) {
+    sizeX = 0.5f;
+    sizeY = 0.375f;
+    const auto scene = enginebench::busyFrame();
+    for (const auto& r : scene) v_directDraw32(r.x0, r.y0, r.x1, r.y1, r.brightness);
+    handlePipeline();
+    std::size_t lines = 0;
+    for (const auto& e : builtList()) lines += e.type == PL_DRAW;
+    const auto start = console().now();
+    displayPipeline();
+    const double cycles = static_cast<double>(console().now() - start) / quastron::console::kTicksPerCycle;
+    EXPECT_LE(cycles, 18.0 * 1500.0);
+    EXPECT_EQ(moving(drawn()).size(), lines);
+}
+
 // With the integrators drifting, a zero is what puts the beam back where the engine
 // thinks it is: a line queued far from the one before lands right after its re-zero, but
 // carries the drift of everything drawn before it when the re-zero is switched off.
