@@ -3,7 +3,11 @@
 // The file `default` in the directory `settings` is a raw 1024-byte image: the engine's
 // tuning in bytes 0-59, little-endian, and whatever else the image held in the rest. A
 // program may keep a file of its own beside it. How the files are reached, read and saved
-// (never a short file, the mode, owner and links kept) is in SettingsFiles.
+// (never a short file, the mode, owner and links kept) is in SettingsFiles. Where the working
+// directory has no settings/default, the settings are read from the directory the program
+// names in v_settingsFallback, if it names one (the emulated console's launcher names the
+// shipped settings); saves still go to settings/, so a shipped file is never written.
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -23,6 +27,7 @@ unsigned char* currentSettings = nullptr;
 const char* knownName = "";
 void* knownBlob = nullptr;
 int32_t knownBlobSize = 0;
+const char* v_settingsFallback = nullptr;
 int timerMark = 0;
 }
 
@@ -238,12 +243,8 @@ std::FILE* openOrReport(int dir, const char* name) {
     return nullptr;
 }
 
-int load(const char* name, void* blob, int32_t size) {
-    const int dir = files::openSettingsDirectory();
-    if (dir < 0) {
-        std::printf("NO settings directory found...(%i)!\r\n", errno);
-        return 0;
-    }
+// Loads from the settings directory `dir` (closed here): the image, then the caller's file.
+int loadFrom(int dir, const char* name, void* blob, int32_t size) {
     std::FILE* f = openOrReport(dir, kDefaultFile);
     if (f == nullptr) {
         close(dir);
@@ -285,6 +286,34 @@ int load(const char* name, void* blob, int32_t size) {
     std::fclose(f);
     close(dir);
     return 1;
+}
+
+bool haveFallback() { return v_settingsFallback != nullptr && v_settingsFallback[0] != '\0'; }
+
+// The working directory has no settings of its own: the program's fallback directory, if any.
+int loadFallback(const char* name, void* blob, int32_t size) {
+    if (!haveFallback()) return 0;
+    std::printf("Loading settings from %s!\r\n", v_settingsFallback);
+    const int dir = open(v_settingsFallback, O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (dir < 0) {
+        std::printf("NO settings directory found...(%i)!\r\n", errno);
+        return 0;
+    }
+    return loadFrom(dir, name, blob, size);
+}
+
+int load(const char* name, void* blob, int32_t size) {
+    const int dir = files::openSettingsDirectory();
+    if (dir < 0) {
+        std::printf("NO settings directory found...(%i)!\r\n", errno);
+        return loadFallback(name, blob, size);
+    }
+    if (haveFallback() && faccessat(dir, kDefaultFile, F_OK, AT_EACCESS) != 0) {
+        std::printf("Could not open file %s (%i) \r\n", kDefaultFile, errno);
+        close(dir);
+        return loadFallback(name, blob, size);
+    }
+    return loadFrom(dir, name, blob, size);
 }
 
 // Saves one file, with the messages of a failure; `which` numbers it in them (1 the

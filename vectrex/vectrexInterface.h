@@ -251,6 +251,10 @@ enum { V_SETTINGS_SIZE = 1024 };  /* the settings file `default` and its image *
 extern unsigned char v_settingsBlob[V_SETTINGS_SIZE];
 extern unsigned char *currentSettings;  /* v_settingsBlob once a load or save reached the image */
 extern const char *knownName;           /* the caller's own file in the settings directory; "" = none */
+/* Where settings are read from when the working directory has no settings/default: a
+ * directory holding a file `default` (and the caller's file), set by the program that links
+ * the library before v_init; null (at load) for none. Saves always go to settings/. */
+extern const char *v_settingsFallback;
 extern void *knownBlob;                 /* the caller's own data block (may be null) */
 extern int32_t knownBlobSize;           /* its size in bytes; 0 = no block */
 extern int timerMark;                   /* cleared at start-up */

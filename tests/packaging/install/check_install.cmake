@@ -1,5 +1,7 @@
 # Installs the build into STAGING with DESTDIR and checks what landed there, at the paths
-# the build was configured for (BINDIR, UNITDIR, STATEDIR).
+# the build was configured for (BINDIR, UNITDIR, STATEDIR, DATADIR): the program, its unit,
+# and the shipped settings FITTED as the game's settings/default; then installs again over a
+# console's own settings and checks that they are left alone.
 file(REMOVE_RECURSE ${STAGING})
 execute_process(COMMAND ${CMAKE_COMMAND} -E env DESTDIR=${STAGING}
                         ${CMAKE_COMMAND} --install ${BUILD_DIR}
@@ -29,3 +31,30 @@ foreach(line "ExecStart=${BINDIR}/quastron" "WorkingDirectory=${STATEDIR}" "User
     message(FATAL_ERROR "unit lacks '${line}':\n${text}")
   endif()
 endforeach()
+
+# The shipped settings: the game's settings/default on a fresh install, and a pristine copy.
+foreach(file ${settings}/default ${STAGING}${DATADIR}/quastron/settings/default)
+  execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files ${FITTED} ${file} RESULT_VARIABLE differ)
+  if(NOT differ EQUAL 0)
+    message(FATAL_ERROR "${file} is not the shipped settings ${FITTED}")
+  endif()
+endforeach()
+
+# A console calibrated since: its settings/default is no longer the shipped one. Installing
+# again (an upgrade) leaves it as it is.
+set(own "this console's calibration, saved by its calibration screen")
+file(WRITE ${settings}/default "${own}")
+execute_process(COMMAND ${CMAKE_COMMAND} -E env DESTDIR=${STAGING}
+                        ${CMAKE_COMMAND} --install ${BUILD_DIR}
+                RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE out)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "second install failed (${rc}):\n${out}")
+endif()
+file(READ ${settings}/default after)
+if(NOT after STREQUAL own)
+  message(FATAL_ERROR "the install overwrote the console's own ${settings}/default:\n${out}")
+endif()
+string(FIND "${out}" "Kept: ${settings}/default" at)
+if(at EQUAL -1)
+  message(FATAL_ERROR "the install did not say it kept the console's settings:\n${out}")
+endif()

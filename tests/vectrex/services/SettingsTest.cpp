@@ -221,6 +221,90 @@ TEST_F(SettingsTest, EveryFailureIsOneMessageAndResultZero) {
     }
 }
 
+// The shipped settings are what the calibration screen saves from the defaults with the sizes
+// that fit the svgalib screen (+-32 767 units on both axes, 640 x 480 pixels) onto the face
+// (about +-16 500 x +-20 500 units): x 0.5 puts the width at +-16 384, and y 0.375 = 0.5 x 480 /
+// 640 makes the pixels square (+-12 288 high, well inside the face).
+TEST_F(SettingsTest, TheShippedSettingsAreTheDefaultsWithTheSizesThatFitTheFace) {
+    auto expected = defaultImage();
+    patch<float>(expected, 16, 0.5f);
+    patch<float>(expected, 20, 0.375f);
+    EXPECT_EQ(readFile(fs::path(QUASTRON_FITTED_SETTINGS_DIR) / "default"), expected);
+
+    makeSettings();
+    sizeX = 0.5f;
+    sizeY = 0.375f;
+    output([] { v_saveSettings("", nullptr, 0); });
+    EXPECT_EQ(readFile(file()), expected);
+}
+
+// A program that names a fallback directory gets its settings from there when the working
+// directory has no settings/default; a settings/default of its own always wins, and a save
+// goes to settings/ in the working directory, never to the fallback.
+TEST_F(SettingsTest, WithoutSettingsOfItsOwnTheProgramReadsItsFallback) {
+    const fs::path fallback = dir / "shipped";
+    fs::create_directory(fallback);
+    auto shipped = defaultImage();
+    patch<int32_t>(shipped, 32, 77);
+    writeFile(fallback / "default", shipped);
+    const std::string fallbackLine = "Loading settings from " + fallback.string() + "!\r\n";
+    const struct {
+        const char* what;
+        void (*arrange)(SettingsTest&);
+        const char* fallbackName;  // relative to dir; null for the directory made above
+        int result;
+        std::string expected;
+        int strength;
+    } cases[] = {
+        {"no settings directory", [](SettingsTest&) {}, nullptr, 1,
+         "Loading settings for: default!\r\nNO settings directory found...(2)!\r\n" + fallbackLine, 77},
+        {"a settings directory without its default file", [](SettingsTest& t) { t.makeSettings(); }, nullptr, 1,
+         "Loading settings for: default!\r\nCould not open file default (2) \r\n" + fallbackLine, 77},
+        {"settings of its own",
+         [](SettingsTest& t) {
+             t.makeSettings();
+             auto own = defaultImage();
+             patch<int32_t>(own, 32, 55);
+             writeFile(t.file(), own);
+         },
+         nullptr, 1, "Loading settings for: default!\r\n", 55},
+        {"a fallback that is not there", [](SettingsTest&) {}, "nowhere", 0,
+         "Loading settings for: default!\r\nNO settings directory found...(2)!\r\nLoading settings from " +
+             (dir / "nowhere").string() + "!\r\nNO settings directory found...(2)!\r\n",
+         100},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(settings());
+        restart();
+        c.arrange(*this);
+        const std::string named = c.fallbackName ? (dir / c.fallbackName).string() : fallback.string();
+        v_settingsFallback = named.c_str();
+        int result = -1;
+        EXPECT_EQ(output([&] { result = v_loadSettings("", nullptr, 0); }), c.expected);
+        EXPECT_EQ(result, c.result);
+        EXPECT_EQ(MAX_USED_STRENGTH, c.strength);
+        v_settingsFallback = nullptr;
+    }
+
+    // A calibration saved after the fallback was read lands in settings/, the fallback unchanged.
+    fs::remove_all(settings());
+    restart();
+    v_settingsFallback = fallback.c_str();
+    output([] { v_loadSettings("", nullptr, 0); });
+    int result = -1;
+    EXPECT_EQ(output([&] { result = v_saveSettings("", nullptr, 0); }),
+              "Saving settings for: default!\r\nNO settings directory found...(2)!\r\n");
+    EXPECT_EQ(result, 0);
+    makeSettings();
+    MAX_USED_STRENGTH = 90;
+    output([&] { result = v_saveSettings("", nullptr, 0); });
+    EXPECT_EQ(result, 1);
+    EXPECT_EQ(readFile(file())[32], 90);
+    EXPECT_EQ(readFile(fallback / "default"), shipped);
+    v_settingsFallback = nullptr;
+}
+
 TEST_F(SettingsTest, AReadOnlyDirectoryKeepsTheOldFile) {
     makeSettings();
     auto old = defaultImage();
