@@ -20,7 +20,7 @@ struct Options {
     std::string runProgram;
     std::vector<std::string> runArgs;
     std::vector<std::string> forwarded;
-    console::Framing framing = console::Framing::Drawn;
+    console::Framing framing = console::Framing::Face;  // what a person in front of a Vectrex sees
     bool stats = false;
     // The calendar clock the program reads, in seconds since 1970 at the start of the run;
     // -1: the host's. The game seeds its random generator from it, so a fixed start

@@ -16,7 +16,7 @@ TEST(Options, RecorderAndPictureSettings) {
     Options o;
     std::string message;
     ASSERT_EQ(parse({"--record", "out", "--seconds", "2.5", "--input", "moves.txt", "--every", "3", "--framing",
-                     "face", "--program", "demo", "--stats"},
+                     "drawn", "--program", "demo", "--stats"},
                     o, message),
               ParseResult::Run)
         << message;
@@ -25,7 +25,7 @@ TEST(Options, RecorderAndPictureSettings) {
     EXPECT_DOUBLE_EQ(o.seconds, 2.5);
     EXPECT_EQ(o.inputScript, "moves.txt");
     EXPECT_EQ(o.every, 3);
-    EXPECT_EQ(o.framing, console::Framing::Face);
+    EXPECT_EQ(o.framing, console::Framing::Drawn);
     EXPECT_EQ(o.program, "demo");
     EXPECT_TRUE(o.stats);
     EXPECT_EQ(o.clockStart, -1);  // the host's calendar clock unless asked otherwise
@@ -38,6 +38,7 @@ TEST(Options, RecorderAndPictureSettings) {
     EXPECT_EQ(w.width, 500);
     EXPECT_EQ(w.height, 620);
     EXPECT_EQ(w.program, "quastron");  // the first linked program by default
+    EXPECT_EQ(w.framing, console::Framing::Face);  // what a person in front of a Vectrex sees
     EXPECT_FALSE(w.sound);
 }
 

@@ -482,10 +482,10 @@ TEST(Window, GameInARealWindowLightsTheTubeAndTheStatusLine) {
     // From a fixed calendar clock, so the asteroids start where they leave the ship alone for
     // these seconds: a ship lost while the test looks hides the status line for a while.
     ASSERT_TRUE(screensOfWindow("window-game", {"--clock", "1000000000"}, 1000ms, 13, screens));
-    // The status line starts at the top left of the svgalib screen, about (-16 000, 16 800)
-    // in beam units; the default frame holds the whole screen (half-width 32 767 and a margin).
-    const auto [x0, y0] = onScreen(-17000, 18500, 32767 * 1.02);
-    const auto [x1, y1] = onScreen(-12000, 15500, 32767 * 1.02);
+    // The status line starts at the top left of the console's text space, about (-16 000,
+    // 16 800) in beam units; the default frame is the face (half-width 16 500).
+    const auto [x0, y0] = onScreen(-17000, 18500, 16500);
+    const auto [x1, y1] = onScreen(-12000, 15500, 16500);
     std::size_t cornerLooks = 0;
     for (const Grey& screen : screens) {
         const Lit lit = litPixels(screen);
@@ -747,10 +747,21 @@ TEST(Terminal, GameShipTurnsInTheBrailleTube) {
     // asteroids start where they started when these values were chosen, clear of the ship
     // for the seconds the test looks. In real time a run can still drift from that by a
     // frame or two; if something crosses the ship, the next start is tried.
+    // The working directory's settings: the shipped ones with both sizes doubled.
+    const fs::path bigPicture = outputDir("terminal-big-picture");
+    fs::create_directories(bigPicture / "settings");
+    std::string image = readFile(fs::path(QUASTRON_FITTED_SETTINGS_DIR) / "default");
+    ASSERT_EQ(image.size(), 1024u);
+    const float sizes[2] = {1.0f, 0.75f};
+    std::memcpy(image.data() + 16, sizes, sizeof sizes);  // sizeX, sizeY (the host is little-endian)
+    std::ofstream(bigPicture / "settings" / "default", std::ios::binary) << image;
     for (const char* clock : {"1000000000", "1100000000", "1200000000"}) {
         SCOPED_TRACE(clock);
-        // A large terminal and the face's framing, so the ship covers a good many dots.
-        Tmux tmux(kLauncher + " --terminal --framing face --clock " + clock, 160, 70);
+        // A large terminal, the face's framing and a picture twice the size of the shipped
+        // settings' (which fit the whole svgalib screen onto the face), so the ship covers
+        // a good many dots.
+        Tmux tmux("cd " + bigPicture.string() + " && " + kLauncher + " --terminal --framing face --clock " + clock, 160,
+                  70);
         ASSERT_TRUE(tmux.started());
         // The game opens with the ship in the middle, nose up; the title rises past it.
         std::this_thread::sleep_for(6s);
