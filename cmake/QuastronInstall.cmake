@@ -29,3 +29,9 @@ if(TARGET quastron)
   install(FILES ${CMAKE_BINARY_DIR}/packaging/quastron.service
           DESTINATION lib/systemd/system)
 endif()
+# The launcher and programs built with the SDK read the shipped settings from there where
+# their working directory has none.
+install(FILES ${QUASTRON_FITTED_SETTINGS_DIR}/default DESTINATION ${CMAKE_INSTALL_DATADIR}/quastron/settings
+        COMPONENT launcher)
+install(FILES ${QUASTRON_FITTED_SETTINGS_DIR}/default DESTINATION ${CMAKE_INSTALL_DATADIR}/quastron/settings
+        COMPONENT sdk)

@@ -47,6 +47,7 @@ thread_local bool onProgramThread = false;
 
 int runProgram() {
     onProgramThread = true;
+    quastron::play::useShippedSettingsWhereNone();
     return __real_main(programArgc, programArgv, environ);
 }
 

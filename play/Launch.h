@@ -14,6 +14,11 @@ PadState programFrameTick();
 // clock counts console time instead of the host's.
 bool consoleInVirtualTime();
 
+// Before a program that starts the interface library runs (on its thread): where the working
+// directory has no settings/default, the library reads the shipped settings, which fit the
+// svgalib screen onto the face.
+void useShippedSettingsWhereNone();
+
 // A program the launcher can run: its entry point, called on a thread of its own.
 struct Program {
     const char* name;

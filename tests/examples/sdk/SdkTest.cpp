@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -62,13 +63,15 @@ bool installAndBuild() {
 }
 
 // Runs an example with the installed launcher in the recorder; its output.
+// `workdir`, when given, is the working directory of the run (its settings/ are the program's).
 std::string record(const fs::path& program, const std::string& name, const std::string& options,
-                   const std::string& args, int& status) {
+                   const std::string& args, int& status, const fs::path& workdir = {}) {
     const fs::path dir = root() / "runs" / name;
     fs::remove_all(dir);
     fs::create_directories(dir);
-    status = shell("'" + launcher().string() + "' --record '" + (dir / "rec").string() + "' " + options + " --run '" +
-                       program.string() + "' " + args,
+    const std::string cd = workdir.empty() ? "" : "cd '" + workdir.string() + "' && ";
+    status = shell(cd + "'" + launcher().string() + "' --record '" + (dir / "rec").string() + "' " + options +
+                       " --run '" + program.string() + "' " + args,
                    dir / "output.txt");
     return readFile(dir / "output.txt");
 }
@@ -99,11 +102,21 @@ void theTurningWireframeWritesItsTitleAndFrameCount() {
         ADD_FAILURE() << "no tesseract (scripts/setup-debian.sh installs it)";
         return;
     }
+    // The reader reads the title's thin strokes at the size the whole svgalib screen has at
+    // sizes 1.0 (twice the shipped settings', which fit it onto the face): the runs get
+    // settings of their own with those sizes, and the frame that holds all of that screen.
+    const fs::path big = root() / "big-picture";
+    fs::create_directories(big / "settings");
+    std::string image = readFile(fs::path(QUASTRON_FITTED_SETTINGS_DIR) / "default");
+    ASSERT_EQ(image.size(), 1024u);
+    const float sizes[2] = {1.0f, 1.0f};
+    std::memcpy(image.data() + 16, sizes, sizeof sizes);  // sizeX, sizeY (the host is little-endian)
+    std::ofstream(big / "settings" / "default", std::ios::binary) << image;
     for (const char* build : kBuilds) {
         int status = -1;
         const std::string name = std::string("wireframe-") + build;
-        const std::string out =
-            record(root() / build / "wireframe", name, "--seconds 1 --every 15 --png-width 900", "20", status);
+        const std::string out = record(root() / build / "wireframe", name,
+                                       "--seconds 1 --every 15 --png-width 900 --framing drawn", "20", status, big);
         ASSERT_EQ(status, 0) << out;
         std::vector<RefreshLine> refreshes = summary(recording(name));
         ASSERT_GT(refreshes.size(), 16u);
