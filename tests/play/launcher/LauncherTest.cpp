@@ -416,65 +416,71 @@ TEST(Recorder, GameFromAFixedCalendarClockRepeatsExactly) {
 }
 
 // The game draws 20 frames a second; the screen is refreshed 50 times a second all the same,
-// each refresh showing a whole game frame: in virtual time and at the host's pace alike.
-TEST(Recorder, GameScreenRefreshes50TimesASecondWithWholeFrames) {
-    const fs::path dir = outputDir("record-refresh");
+// each refresh showing a whole game frame: in virtual time and at the host's pace alike. Ten
+// seconds of the game from a fixed calendar clock, a scripted pilot turning, thrusting and
+// firing through the first level, recorded with the recorder's summary and figures.
+void expectFiftyWholeRefreshesASecond(const char* pace, bool realTime) {
+    const fs::path dir = outputDir(std::string("record-refresh-") + pace);
     const fs::path pilot = dir / "pilot.txt";
     std::ofstream(pilot) << "# turn, thrust and fire through the first level\n"
                             "1s stick 1 127 0\n1.5s press 1 4\n2.5s release 1 4\n3s stick 1 0 -127\n"
                             "3.4s stick 1 -127 0\n4s tap 1 4 150ms\n5s stick 1 0 0\n5.5s tap 1 3 200ms\n"
                             "6s press 1 4\n7s release 1 4\n7.5s stick 1 127 -127\n8.5s stick 1 0 0\n"
                             "9s tap 1 4 150ms\n";
-    for (const char* pace : {"virtual", "real"}) {
-        SCOPED_TRACE(pace);
-        const fs::path out = dir / pace;
-        fs::create_directories(out);
-        const std::string realTime = std::string(pace) == "real" ? " --real-time" : "";
-        double seconds = 0, frames = 0, replays = 0;
-        // At the host's pace the emulated console keeps up only while the host has the time
-        // for it: a run on a machine busy with other work may fall behind, so it gets a second try.
-        for (int attempt = 0; attempt < (realTime.empty() ? 1 : 2); ++attempt) {
-            ASSERT_EQ(shell("timeout 120 " + kLauncher + " --record " + out.string() + realTime +
-                            " --seconds 10 --every 0 --stats --clock 1766400000 --input " + pilot.string() + " > " +
-                            (out / "stdout.txt").string() + " 2>&1"),
-                      0)
-                << readFile(out / "stdout.txt");
-            const std::string stdoutText = readFile(out / "stdout.txt");
-            const std::size_t at = stdoutText.find("stats: ");
-            ASSERT_NE(at, std::string::npos) << stdoutText;
-            ASSERT_EQ(std::sscanf(stdoutText.c_str() + at,
-                                  "stats: %lf s of console time: %lf program frames/s, %lf replays/s", &seconds,
-                                  &frames, &replays),
-                      3)
-                << stdoutText.substr(at);
-            if (replays >= 49.0) break;
-        }
-        EXPECT_NEAR(frames, 20.0, 0.3);
-        EXPECT_GE(replays, 49.0);
-
-        // From the first refresh that shows the game on, none is empty; in virtual time (the
-        // host's load cannot stretch a replay there) none runs beyond its 20 ms period.
-        const std::vector<std::string> rows = linesOf(readFile(out / "summary.txt"));
-        ASSERT_GE(rows.size(), 490u);
-        bool inPlay = false;
-        int shown = 0;
-        for (std::size_t i = 1; i < rows.size(); ++i) {
-            unsigned long number = 0, lineCount = 0, dots = 0, bus = 0, cycles = 0;
-            double start = 0;
-            ASSERT_EQ(std::sscanf(rows[i].c_str(), "%lu %lf %lu %lu %lu %lu", &number, &start, &lineCount, &dots, &bus,
-                                  &cycles),
-                      6)
-                << rows[i];
-            inPlay = inPlay || lineCount > 0;
-            if (!inPlay) continue;
-            ++shown;
-            EXPECT_GT(lineCount, 20u) << "refresh " << number << " shows no whole game frame";
-            if (realTime.empty()) {
-                EXPECT_LT(cycles, 30000u + 400u) << "refresh " << number << " overran its period";
-            }
-        }
-        EXPECT_GE(shown, 480);
+    double seconds = 0, frames = 0, replays = 0;
+    // At the host's pace the emulated console keeps up only while the host has the time for
+    // it: a run on a machine busy with other work may fall behind, so it gets further tries.
+    // In virtual time a run is exact, and the sanitizers' slowdown only makes it take longer.
+    const int attempts = realTime ? 3 : 1;
+    for (int attempt = 0; attempt < attempts; ++attempt) {
+        ASSERT_EQ(shell(std::string(realTime ? "timeout 120 " : "timeout 600 ") + kLauncher + " --record " +
+                        dir.string() + (realTime ? " --real-time" : "") +
+                        " --seconds 10 --every 0 --stats --clock 1766400000 --input " + pilot.string() + " > " +
+                        (dir / "stdout.txt").string() + " 2>&1"),
+                  0)
+            << readFile(dir / "stdout.txt");
+        const std::string stdoutText = readFile(dir / "stdout.txt");
+        const std::size_t at = stdoutText.find("stats: ");
+        ASSERT_NE(at, std::string::npos) << stdoutText;
+        ASSERT_EQ(std::sscanf(stdoutText.c_str() + at, "stats: %lf s of console time: %lf program frames/s, %lf replays/s",
+                              &seconds, &frames, &replays),
+                  3)
+            << stdoutText.substr(at);
+        if (replays >= 49.0) break;
     }
+    EXPECT_NEAR(seconds, 10.0, 0.05);
+    EXPECT_NEAR(frames, 20.0, 0.3);
+    EXPECT_GE(replays, 49.0);
+
+    // From the first refresh that shows the game on, none is empty or shows a frame's first
+    // few lines only; in virtual time (the host's load cannot stretch a replay there) none
+    // runs beyond its 20 ms period.
+    const std::vector<std::string> rows = linesOf(readFile(dir / "summary.txt"));
+    ASSERT_GE(rows.size(), 490u);
+    bool inPlay = false;
+    int shown = 0;
+    for (std::size_t i = 1; i < rows.size(); ++i) {
+        unsigned long number = 0, lineCount = 0, dots = 0, bus = 0, cycles = 0;
+        double start = 0;
+        ASSERT_EQ(std::sscanf(rows[i].c_str(), "%lu %lf %lu %lu %lu %lu", &number, &start, &lineCount, &dots, &bus,
+                              &cycles),
+                  6)
+            << rows[i];
+        inPlay = inPlay || lineCount > 0;
+        if (!inPlay) continue;
+        ++shown;
+        EXPECT_GT(lineCount, 20u) << "refresh " << number << " shows no whole game frame";
+        if (!realTime) {
+            EXPECT_LT(cycles, 30000u + 400u) << "refresh " << number << " overran its period";
+        }
+    }
+    EXPECT_GE(shown, 480);
+}
+
+TEST(Recorder, GameScreenRefreshes50TimesASecondWithWholeFrames) { expectFiftyWholeRefreshesASecond("virtual", false); }
+
+TEST(RecorderAtTheHostsPace, GameScreenRefreshes50TimesASecondWithWholeFrames) {
+    expectFiftyWholeRefreshesASecond("real", true);
 }
 
 TEST(Window, GameInARealWindowLightsTheTubeAndTheStatusLine) {
