@@ -41,8 +41,11 @@ cmake --build "$root/pi-static" -j "$jobs"
 step "pi platform, armel: install into a staging tree"
 cache() { sed -n "s/^$1:[A-Z]*=//p" "$root/pi-armel/CMakeCache.txt"; }
 prefix=$(cache CMAKE_INSTALL_PREFIX)
+datadir=$(cache CMAKE_INSTALL_DATADIR)  # empty in the cache: the data root then
+datadir=${datadir:-$(cache CMAKE_INSTALL_DATAROOTDIR)}
 cmake -DBUILD_DIR="$root/pi-armel" -DSTAGING="$root/staging" -DBINDIR="$prefix/bin" \
   -DUNITDIR="$prefix/lib/systemd/system" -DSTATEDIR="$(cache QUASTRON_STATE_DIR)" \
+  -DDATADIR="$prefix/$datadir" -DFITTED="$top/packaging/settings/default" \
   -P "$top/tests/packaging/install/check_install.cmake"
 (cd "$root/staging" && find . -type f -o -type d -empty | sort)
 step "done"
