@@ -58,11 +58,22 @@ void gl_circle(int x, int y, int r, int c) {
 }
 
 // The outline, and hatching rows between its top and bottom edges: every second row for a
-// small box, evenly spread at most kMostHatchLines for a larger one.
+// small box, evenly spread at most kMostHatchLines for a larger one. With clipping on, the
+// box is first cut to the window, as a raster fill would be: what shows is the filled part,
+// closed along the window's edge.
 void gl_fillbox(int x, int y, int w, int h, int c) {
     if (w <= 0 || h <= 0) return;
     useColour(c);
-    const int x2 = x + w - 1, y2 = y + h - 1;
+    int x2 = x + w - 1, y2 = y + h - 1;
+    if (__clip) {
+        x = std::max(x, __clipx1);
+        y = std::max(y, __clipy1);
+        x2 = std::min(x2, __clipx2);
+        y2 = std::min(y2, __clipy2);
+        if (x > x2 || y > y2) return;
+        w = x2 - x + 1;
+        h = y2 - y + 1;
+    }
     if (h == 1 || w == 1) {
         clippedLine(x, y, x2, y2);
         return;

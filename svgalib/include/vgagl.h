@@ -7,7 +7,8 @@
  * A vector screen lights lines, not areas, and shows what was drawn since the last retrace:
  *   - gl_fillbox draws the box's outline and hatches it with horizontal lines, at most 16
  *     between top and bottom (every second row for a small box): a fill row by row would
- *     cost one line a pixel row, more than a refresh can draw for a large box;
+ *     cost one line a pixel row, more than a refresh can draw for a large box. With
+ *     clipping on, the box is cut to the window first, so its visible part is closed;
  *   - circles are polygons of 8 to 48 sides, finer the larger they are;
  *   - text is drawn in strokes from the console's vector font (letters, digits and common
  *     signs; lower case drawn as upper case) when the font is gl_font8x8, scaled to the

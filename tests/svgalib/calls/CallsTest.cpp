@@ -69,6 +69,11 @@ bool horizontalAt(const Segment& s, double y, double x0, double x1) {
            std::fabs(std::min(s.x0, s.x1) - vx(x0)) < kTolerance && std::fabs(std::max(s.x0, s.x1) - vx(x1)) < kTolerance;
 }
 
+bool verticalAt(const Segment& s, double x, double y0, double y1) {
+    return std::fabs(s.x0 - vx(x)) < kTolerance && std::fabs(s.x1 - vx(x)) < kTolerance &&
+           std::fabs(std::max(s.y0, s.y1) - vy(y0)) < kTolerance && std::fabs(std::min(s.y0, s.y1) - vy(y1)) < kTolerance;
+}
+
 TEST(SvgalibCalls, EveryAddedCallGivesItsDocumentedResultAndDrawsItsPicture) {
     Console& console = Console::instance();
     console.configure(Console::Settings{});
@@ -88,7 +93,8 @@ TEST(SvgalibCalls, EveryAddedCallGivesItsDocumentedResultAndDrawsItsPicture) {
     const Expect pictures[] = {
         {PHASE_FILLBOX, 4 + 16, "a box's outline and 16 hatching lines"},
         {PHASE_CIRCLE, 8 + 100 / 4, "a circle of radius 100 as 33 sides"},
-        {PHASE_CLIPPED, 2, "two lines cut to the window, a pixel outside it left out"},
+        {PHASE_CLIPPED, 2 + 4 + 16,
+         "two lines cut to the window, a box cut to it (outline and hatching), a pixel and a box outside it left out"},
         {PHASE_SCAN, 3, "a scan line's two longer runs and a segment's one"},
         {PHASE_TEXT, 15, "H and I in strokes three times, and an I"},
         {PHASE_CLEARED, 1, "only the line drawn after vga_clear"},
@@ -111,6 +117,15 @@ TEST(SvgalibCalls, EveryAddedCallGivesItsDocumentedResultAndDrawsItsPicture) {
     const auto clipped = player.last[PHASE_CLIPPED].lines();
     EXPECT_EQ(std::count_if(clipped.begin(), clipped.end(), [](const Segment& s) { return horizontalAt(s, 240, 100, 539); }), 1);
     EXPECT_EQ(std::count_if(clipped.begin(), clipped.end(), [](const Segment& s) { return horizontalAt(s, 200, 100, 539); }), 1);
+    // The box's part inside the window (x 500 to 539) is closed along the window's edge, and
+    // its top, bottom and hatching end there.
+    EXPECT_EQ(std::count_if(clipped.begin(), clipped.end(), [](const Segment& s) { return verticalAt(s, 539, 300, 339); }), 1);
+    EXPECT_EQ(std::count_if(clipped.begin(), clipped.end(), [](const Segment& s) { return verticalAt(s, 500, 300, 339); }), 1);
+    EXPECT_EQ(std::count_if(clipped.begin(), clipped.end(), [](const Segment& s) {
+                  return std::fabs(s.y0 - s.y1) < kTolerance && s.y0 < vy(300) + kTolerance && s.y0 > vy(339) - kTolerance &&
+                         std::fabs(std::min(s.x0, s.x1) - vx(500)) < kTolerance &&
+                         std::fabs(std::max(s.x0, s.x1) - vx(539)) < kTolerance;
+              }), 18);
     const auto scan = player.last[PHASE_SCAN].lines();
     EXPECT_EQ(std::count_if(scan.begin(), scan.end(), [](const Segment& s) { return horizontalAt(s, 240, 10, 109); }), 1);
     EXPECT_EQ(std::count_if(scan.begin(), scan.end(), [](const Segment& s) { return horizontalAt(s, 240, 200, 249); }), 1);

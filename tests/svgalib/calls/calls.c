@@ -310,6 +310,9 @@ static void pictures(void)
     gl_line(0, 240, 639, 240, 15);
     gl_hline(0, 200, 639, 15);
     gl_setpixel(50, 50, 15); /* outside: not drawn */
+    gl_fillbox(10, 10, 50, 50, 15); /* outside: not drawn */
+    /* a box across the window's right edge: the part inside, closed along that edge */
+    gl_fillbox(500, 300, 100, 40, 15);
     gl_disableclipping();
     picture(PHASE_CLIPPED);
     /* a scan line with three lit runs, one of them a single pixel */
