@@ -57,6 +57,14 @@ if(QUASTRON_PLATFORM STREQUAL "emulated")
       list(APPEND used_libs ${libs})
     endif()
   endforeach()
+  # The recorder's video libraries, found through pkg-config: the CMake package finds them the
+  # same way.
+  if("PkgConfig::QUASTRON_AV" IN_LIST used_libs)
+    list(APPEND quastron_sdk_pc_requires libavformat libavcodec libswscale libavutil)
+    string(APPEND quastron_sdk_cmake_deps "\nfind_dependency(PkgConfig)\nif(NOT TARGET PkgConfig::QUASTRON_AV)\n"
+           "  pkg_check_modules(QUASTRON_AV REQUIRED IMPORTED_TARGET libavformat libavcodec libswscale libavutil)\nendif()")
+    list(APPEND quastron_sdk_cmake_syslibs PkgConfig::QUASTRON_AV)
+  endif()
   foreach(entry IN LISTS known_system_libs)
     string(REPLACE "|" ";" entry "${entry}")
     list(GET entry 0 target)

@@ -20,7 +20,7 @@ constexpr OwnedOption kOwnedOptions[] = {
     {"--size", FrontEnd::Window},        {"--fullscreen", FrontEnd::Window}, {"--key-hold", FrontEnd::Terminal},
     {"--log", FrontEnd::Terminal},       {"--seconds", FrontEnd::Record},    {"--input", FrontEnd::Record},
     {"--every", FrontEnd::Record},       {"--png-width", FrontEnd::Record},  {"--real-time", FrontEnd::Record},
-    {"--audio", FrontEnd::Record},
+    {"--audio", FrontEnd::Record},       {"--video", FrontEnd::Record},
 };
 
 std::string frontEndOption(FrontEnd f) {
@@ -106,8 +106,10 @@ std::string helpText(const std::string& self, const std::vector<std::string>& pr
       << "                          0.5s press 1 4 | 700ms release 1 4 | 1s tap 2 1 150ms\n"
       << "                          1.2s stick 1 127 0 | 3s reset      (# starts a comment)\n"
       << "  --every N             a PNG of every Nth refresh (default 1, 0 for none)\n"
-      << "  --png-width W         snapshot width in pixels (default 600)\n"
+      << "  --png-width W         snapshot and video width in pixels (default 600)\n"
       << "  --audio FILE          the console's sound as a WAV file (16-bit mono, 44.1 kHz)\n"
+      << "  --video FILE          a video of the run with its sound, at the program's refresh\n"
+      << "                        rate, in the --framing chosen (.mp4: H.264 and AAC; .mkv ...)\n"
       << "  --real-time           run at the host's pace, as the window does (default: virtual\n"
       << "                        time, exact and as fast as the host allows)\n"
       << "\n"
@@ -252,6 +254,11 @@ ParseResult parseOptions(int argc, const char* const* argv, const std::vector<st
                 return error("--audio needs a file");
             }
             o.audio = v;
+        } else if (a == "--video") {
+            if (!value(v) || v.empty()) {
+                return error("--video needs a file");
+            }
+            o.video = v;
         } else if (a == "--real-time") {
             o.realTime = true;
         } else if (a == "--clock") {

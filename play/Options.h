@@ -44,6 +44,7 @@ struct Options {
     int pngWidth = 600;
     bool realTime = false;  // record at the host's pace instead of in virtual time
     std::string audio;      // a WAV file of the console's sound (empty: none)
+    std::string video;      // a video of the run with its sound (empty: none)
 };
 
 enum class ParseResult { Run, Help, Error };

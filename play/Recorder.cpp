@@ -77,6 +77,13 @@ bool Recorder::open(std::string& error) {
     }
     if (!options_.audio.empty() && !audio_.open(options_.audio, sampleRate_)) {
         error = audio_.error();
+        summary_.discard();
+        return false;
+    }
+    if (!options_.video.empty() && !video_.open(options_.video, {options_.pngWidth, options_.framing, sampleRate_})) {
+        error = video_.error();
+        summary_.discard();
+        audio_.discard();
         return false;
     }
     lastBus_ = busAccesses_ ? busAccesses_() : 0;
@@ -99,6 +106,12 @@ void Recorder::onRefresh(const console::Refresh& refresh) {
         }
         ++snapshots_;
     }
+    // The video holds the span: a refresh begun after it is not shown.
+    if (video_.isOpen() && static_cast<double>(refresh.start) < options_.seconds * kTicksPerSecond &&
+        !video_.addRefresh(refresh)) {
+        fail(video_.error());
+        return;
+    }
     const std::uint64_t bus = busAccesses_ ? busAccesses_() : 0;
     char line[256];
     formatSummaryLine(line, sizeof line - 1, refresh, bus - lastBus_, png);  // room for the line feed
@@ -118,12 +131,23 @@ bool Recorder::onFrame(console::Tick now, PadState& pads, bool& reset) {
 }
 
 void Recorder::onSound(const std::int16_t* samples, std::size_t count) {
-    if (failed() || !audio_.isOpen()) {
+    if (failed()) {
         return;
     }
-    const std::uint64_t room = spanSamples_ - std::min(spanSamples_, audio_.samples());
-    if (!audio_.write(samples, static_cast<std::size_t>(std::min<std::uint64_t>(count, room)))) {
-        fail(audio_.error());
+    if (audio_.isOpen()) {
+        const std::uint64_t room = spanSamples_ - std::min(spanSamples_, audio_.samples());
+        if (!audio_.write(samples, static_cast<std::size_t>(std::min<std::uint64_t>(count, room)))) {
+            fail(audio_.error());
+            return;
+        }
+    }
+    if (video_.isOpen()) {
+        const auto n = static_cast<std::size_t>(
+            std::min<std::uint64_t>(count, spanSamples_ - std::min(spanSamples_, videoSamples_)));
+        videoSamples_ += n;
+        if (!video_.addSound(samples, n)) {
+            fail(video_.error());
+        }
     }
 }
 
@@ -132,10 +156,21 @@ Recorder::Closing Recorder::finish(console::Tick now) {
     if (!summary_.close()) {
         fail(summary_.error());
     }
-    if (failed()) {
-        audio_.discard();
-    } else if (audio_.isOpen() && !audio_.close()) {
+    // A recording that stopped leaves no half-made sound or video; a file that fails on
+    // closing removes itself.
+    if (!failed() && audio_.isOpen() && !audio_.close()) {
         fail(audio_.error());
+    }
+    // The video ends where the recording does, its last picture held until then.
+    const auto end = static_cast<console::Tick>(std::llround(recorded * kTicksPerSecond));
+    if (!failed() && video_.isOpen() && !video_.close(end)) {
+        fail(video_.error());
+    }
+    if (failed()) {
+        if (audio_.isOpen()) {
+            audio_.discard();
+        }
+        video_.discard();
     }
     Closing c;
     char what[256];

@@ -1,6 +1,6 @@
 // The headless recorder: runs the program for a span of console time with an input script,
 // writing PNG snapshots (every Nth refresh), a summary line per refresh and, when asked,
-// the console's sound as a WAV file.
+// the console's sound as a WAV file and a video of the run with its sound.
 //
 // Everything here runs on the program's thread: refreshes as the tube ends them, frame
 // ticks and sound between two frames of the program (outside any console call).
@@ -23,6 +23,7 @@
 #include "play/InputScript.h"
 #include "play/Options.h"
 #include "play/OutputFile.h"
+#include "play/VideoFile.h"
 #include "play/WavFile.h"
 
 namespace quastron::play {
@@ -48,15 +49,15 @@ public:
     Recorder(const Recorder&) = delete;
     Recorder& operator=(const Recorder&) = delete;
 
-    // Creates the directory, the summary file and the WAV file; false with `error` when
-    // one of them cannot be made.
+    // Creates the directory, the summary file, the WAV file and the video; false with
+    // `error` when one of them cannot be made.
     bool open(std::string& error);
     void onRefresh(const console::Refresh& refresh);
     // At console time `now`: applies the script to `pads`; `reset` when the script presses
     // the reset button. True once the span is over.
     bool onFrame(console::Tick now, PadState& pads, bool& reset);
     // Whether the recording keeps the console's sound (onSound wants every sample).
-    bool keepsSound() const { return !options_.audio.empty(); }
+    bool keepsSound() const { return !options_.audio.empty() || !options_.video.empty(); }
     // The sound rendered since the last call, in order; nothing beyond the span is kept.
     void onSound(const std::int16_t* samples, std::size_t count);
     // The program made no frame for a second of console time past the span: it is stopped.
@@ -78,6 +79,8 @@ private:
     std::uint32_t sampleRate_;
     OutputFile summary_;
     WavFile audio_;
+    VideoFile video_;
+    std::uint64_t videoSamples_ = 0;
     std::uint64_t spanSamples_ = 0;
     std::uint64_t refreshes_ = 0;
     std::uint64_t snapshots_ = 0;

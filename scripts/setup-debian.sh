@@ -13,6 +13,10 @@ packages=(
   xvfb xauth tmux
   tesseract-ocr  # the SDK's tests read the examples' stroke text back from the tube
   sox  # the recorder's tests measure its WAV files
+  libavcodec-dev  # the recorder's --video encodes the tube's pictures and the console's sound
+  libavformat-dev  # the recorder's --video writes them into one video file
+  libswscale-dev  # the recorder's --video turns the tube's grey pictures into the encoder's colour planes
+  ffmpeg  # ffprobe: the recorder's tests check the video's length, frame rate and audio stream
 )
 
 missing=()
