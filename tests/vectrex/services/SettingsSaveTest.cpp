@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstdio>
 #include <set>
@@ -240,8 +241,10 @@ TEST_F(SettingsSave, SaversAtOnceNeverLeaveAShortOrMixedFile) {
         ASSERT_GT(pid, 0);
         savers.push_back(pid);
     }
-    const std::set<std::vector<unsigned char>> valid = {imageWithStrength(77), imageWithStrength(20),
-                                                        imageWithStrength(30), imageWithStrength(40)};
+    // A list rather than a set of images: GCC 12's Release build warns falsely about the
+    // ordering's memcmp (-Wstringop-overread), and four images need no ordering.
+    const std::vector<std::vector<unsigned char>> valid = {imageWithStrength(77), imageWithStrength(20),
+                                                           imageWithStrength(30), imageWithStrength(40)};
     std::set<std::int32_t> seen;
     int reads = 0;
     std::vector<int> statuses;
@@ -249,7 +252,8 @@ TEST_F(SettingsSave, SaversAtOnceNeverLeaveAShortOrMixedFile) {
         const auto image = readFile(file());
         ++reads;
         ASSERT_EQ(image.size(), 1024u) << "read " << reads;
-        ASSERT_TRUE(valid.count(image)) << "read " << reads << " found a mixed image";
+        ASSERT_NE(std::find(valid.begin(), valid.end(), image), valid.end())
+            << "read " << reads << " found a mixed image";
         std::int32_t s = 0;
         std::memcpy(&s, image.data() + 32, 4);
         seen.insert(s);
