@@ -1,8 +1,11 @@
 #include "play/VideoFile.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <vector>
 
@@ -423,6 +426,16 @@ int VideoFile::Encoder::finish(console::Tick end) {
         ret = format->pb->error;
     }
     const int closed = avio_closep(&format->pb);
+    if (ret >= 0 && closed >= 0 && regular) {
+        // Synced as the recorder's other files are: an I/O error of the disk shows only here.
+        const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0 || ::fsync(fd) != 0) {
+            ret = AVERROR(errno);
+        }
+        if (fd >= 0) {
+            ::close(fd);
+        }
+    }
     return ret < 0 ? ret : closed;
 }
 
