@@ -293,6 +293,12 @@ static void keys_and_mouse(void)
     mouse_setdefaulteventhandler();
     mouse_close();
     CHECK_INT(mouse_update(), 0);
+    /* with mouse support on, the mouse works again without mouse_init */
+    vga_setmousesupport(1);
+    x0 = mouse_getx();
+    vga_waitretrace();
+    CHECK_INT(mouse_update(), 1);
+    CHECK(mouse_getx() > x0);
     calls_phase = PHASE_KEYS_DONE;
 }
 
@@ -347,7 +353,6 @@ static void pictures(void)
     vga_runinbackground(VGA_GOTOBACK, leave_console);
     vga_runinbackground(VGA_COMEFROMBACK, leave_console);
     CHECK(vga_runinbackground_version() >= 1);
-    vga_setmousesupport(1);
     gl_putbox(0, 0, 10, 1, row + 5); /* five dark pixels, then five lit: one line */
     gl_copybox(0, 0, 10, 10, 20, 20);
     gl_getbox(0, 0, 10, 1, row);
