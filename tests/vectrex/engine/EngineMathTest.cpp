@@ -108,13 +108,26 @@ TEST(ClipCut, EndsAtTheFarCornersOfTheIntRangeAreCutWithoutOverflow) {
 }
 
 TEST(ClipCut, AProductBeyond64BitsGivesTheExactCut) {
-    // Ends at opposite corners of the 32-bit range and an edge near the middle: the
-    // product (x1 - x0) * (edge - y0) is about 2^63.6, beyond a signed 64-bit number. The cut
-    // is x0 + (2^32 - 12346) * (2^31 + 1000) / (2^32 - 1), truncated: -5173.
-    const Window w{INT32_MIN, INT32_MIN, INT32_MAX, 1000};
-    Segment s{INT32_MIN, INT32_MIN, INT32_MAX - 12345, INT32_MAX};
-    ASSERT_TRUE(clipSegment(s, w));
-    EXPECT_EQ(s, (Segment{INT32_MIN, INT32_MIN, -5173, 1000}));
+    // Ends at opposite corners of the 32-bit range: the differences take 33 bits and the
+    // product (x1 - x0) * (edge - y0) of the cut up to 64 bits unsigned, beyond a signed 64-bit
+    // number near the far edge (a 64-bit product wraps there and the cut lands elsewhere).
+    struct Case { const char* what; Window w; Segment s, cut; };
+    const Case cases[] = {
+        // Product just below 2^63: x0 + (2^32 - 12346) * (2^31 + 1000) / (2^32 - 1) = -5173.
+        {"edge near the middle", {INT32_MIN, INT32_MIN, INT32_MAX, 1000},
+         {INT32_MIN, INT32_MIN, INT32_MAX - 12345, INT32_MAX}, {INT32_MIN, INT32_MIN, -5173, 1000}},
+        // Product about 2^64: x0 + (2^32 - 1) * (2^32 - 2) / (2^32 - 1), where a 64-bit product
+        // gives a point one unit short.
+        {"upper edge near the top", {INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX - 1},
+         {INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX}, {INT32_MIN, INT32_MIN, INT32_MAX - 1, INT32_MAX - 1}},
+        {"right edge near the end", {INT32_MIN, INT32_MIN, INT32_MAX - 1, INT32_MAX},
+         {INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX}, {INT32_MIN, INT32_MIN, INT32_MAX - 1, INT32_MAX - 1}},
+    };
+    for (const Case& c : cases) {
+        Segment s = c.s;
+        ASSERT_TRUE(clipSegment(s, c.w)) << c.what;
+        EXPECT_EQ(s, c.cut) << c.what;
+    }
 }
 
 TEST(ClipCut, MulDivIsExactAcrossThe128BitProduct) {
