@@ -22,7 +22,7 @@ static void move(struct end *e, int w, int h)
 int main(int argc, char **argv)
 {
     struct end a = {100, 50, 7, 5}, b = {400, 300, -4, 6};
-    int trail[TRAIL][4];
+    int trail[TRAIL][4] = {{0}};  /* the shift below reads rows not drawn yet */
     long frames = argc > 1 ? atol(argv[1]) : -1;
     long frame;
     int w, h, i, n = 0;

@@ -69,10 +69,16 @@ std::string record(const fs::path& program, const std::string& name, const std::
     const fs::path dir = root() / "runs" / name;
     fs::remove_all(dir);
     fs::create_directories(dir);
-    const std::string cd = workdir.empty() ? "" : "cd '" + workdir.string() + "' && ";
-    status = shell(cd + "'" + launcher().string() + "' --record '" + (dir / "rec").string() + "' " + options +
-                       " --run '" + program.string() + "' " + args,
-                   dir / "output.txt");
+    std::string command;
+    if (!workdir.empty()) {
+        command = "cd '";
+        command += workdir.string();
+        command += "' && ";
+    }
+    command += "'";
+    command += launcher().string();
+    command += "' --record '" + (dir / "rec").string() + "' " + options + " --run '" + program.string() + "' " + args;
+    status = shell(command, dir / "output.txt");
     return readFile(dir / "output.txt");
 }
 fs::path recording(const std::string& name) { return root() / "runs" / name / "rec"; }

@@ -36,7 +36,10 @@ struct Ran {
 
 Ran launcher(const fs::path& dir, const std::vector<std::string>& args) {
     std::string command = quoted(QUASTRON_PLAY_BINARY);
-    for (const std::string& a : args) command += " " + quoted(a);
+    for (const std::string& a : args) {
+        command += ' ';
+        command += quoted(a);
+    }
     command += " >" + quoted((dir / "stdout").string()) + " 2>" + quoted((dir / "stderr").string()) + " </dev/null";
     const int status = std::system(command.c_str());
     Ran r;
