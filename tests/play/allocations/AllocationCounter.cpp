@@ -15,7 +15,8 @@
 namespace {
 
 std::atomic<bool> counting{false};
-std::atomic<std::uint64_t> allocations{0};
+// A word-sized count: 32-bit ARM has no lock-free 64-bit atomics without libatomic.
+std::atomic<std::size_t> allocations{0};
 
 void note() {
     if (counting.load(std::memory_order_relaxed)) allocations.fetch_add(1, std::memory_order_relaxed);
