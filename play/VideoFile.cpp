@@ -25,8 +25,16 @@ constexpr console::Tick kTicksPerSecond = 3000000000;  // 1/3 ns ticks
 // A refresh this long or longer is a whole one: its length gives the frame rate.
 constexpr console::Tick kShortestFullRefresh = kTicksPerSecond / 1000;
 constexpr int kUsualRate = 50;
-// Refreshes kept while the rate is not known: past these the usual rate is taken.
+// The rate is the one this many whole refreshes in a row keep (a program sets its own
+// rate after a few refreshes at the console's usual one).
+constexpr int kSteadyRefreshes = 8;
+// Refreshes kept while the rate is not known: past these the last whole refresh's rate
+// is taken.
 constexpr std::size_t kMostWaiting = 100;
+
+int rateOf(console::Tick length) {
+    return static_cast<int>(std::clamp<console::Tick>((kTicksPerSecond + length / 2) / length, 1, 1000));
+}
 
 std::string avError(int code) {
     char text[AV_ERROR_MAX_STRING_SIZE] = "";
@@ -110,6 +118,8 @@ struct VideoFile::Encoder {
     int width = 0;
     int height = 0;
     int rate = 0;  // frames a second, once the streams are made
+    int lastRate = 0;  // before: the last whole refresh's rate, and how many in a row had it
+    int steady = 0;
     std::unique_ptr<console::TubeImage> image;
     std::vector<console::Refresh> waiting;  // refreshes before the rate is known
     std::vector<float> pendingSound;        // samples not yet in a whole audio frame
@@ -396,7 +406,7 @@ int VideoFile::Encoder::encodeSound(bool last) {
 int VideoFile::Encoder::finish(console::Tick end) {
     int ret = 0;
     if (rate == 0) {
-        ret = start(kUsualRate);
+        ret = start(lastRate > 0 ? lastRate : kUsualRate);
     }
     // The last picture stays up until the end: the video is as long as the recording.
     const std::int64_t endSlot =
@@ -449,11 +459,12 @@ bool VideoFile::addRefresh(const console::Refresh& refresh) {
         e.waiting.push_back(refresh);
         const console::Tick length = refresh.end > refresh.start ? refresh.end - refresh.start : 0;
         if (length >= kShortestFullRefresh) {
-            const auto rate = static_cast<int>(std::clamp<console::Tick>(
-                (kTicksPerSecond + length / 2) / length, 1, 1000));
-            ret = e.start(rate);
-        } else if (e.waiting.size() >= kMostWaiting) {
-            ret = e.start(kUsualRate);
+            const int rate = rateOf(length);
+            e.steady = rate == e.lastRate ? e.steady + 1 : 1;
+            e.lastRate = rate;
+        }
+        if (e.steady >= kSteadyRefreshes || e.waiting.size() >= kMostWaiting) {
+            ret = e.start(e.lastRate > 0 ? e.lastRate : kUsualRate);
         }
     } else {
         ret = e.put(refresh);

@@ -6,9 +6,11 @@
 // Frames are placed by console time: a refresh shows from the slot its start falls in
 // (of two in one slot, the later), a slot with none keeps the picture before it, and the
 // sound starts at console time 0, so picture and sound stay together however the program
-// paces its refreshes. The rate is the first full refresh's (a refresh of at least
-// a millisecond), rounded to whole frames a second; until one comes the first refreshes
-// wait, and a run that never makes one is written at the console's usual 50 Hz.
+// paces its refreshes. The rate is the one that eight whole refreshes (of a millisecond or
+// more) in a row keep, rounded to whole frames a second: a program that sets its own rate
+// after its first refreshes is recorded at its own. Until then the refreshes wait; a run
+// that never settles is written at its last whole refresh's rate, or the console's usual
+// 50 Hz.
 //
 // Errors are kept as the recorder's other files keep them: the first one as "cannot
 // write FILE: reason", nothing written after it, and the file removed when it fails.

@@ -164,4 +164,33 @@ TEST(Run, ADemoPacedByTheRetraceShowsOnePassOfItsLoopPerRefresh) {
     EXPECT_EQ(withLines, kFrames);
 }
 
+#ifdef QUASTRON_PLAY_HAS_VIDEO
+// A program that sets its own refresh rate is recorded at that rate: as many frames a
+// second as it has refreshes, over the whole span.
+TEST(Run, AVideoKeepsTheProgramsOwnRefreshRate) {
+    if (std::system("command -v ffprobe >/dev/null 2>&1") != 0) {
+        GTEST_SKIP() << "no ffprobe";
+    }
+    const fs::path dir = outputDir("video-rate");
+    for (int hz : {60, 25}) {
+        SCOPED_TRACE(hz);
+        const fs::path video = dir / ("rate-" + std::to_string(hz) + ".mp4");
+        const Ran r = launcher(dir, {"--record", (dir / "rec").string(), "--seconds", "2", "--every", "0", "--video",
+                                     video.string(), "--run", STATUS_PROGRAM, "refresh", std::to_string(hz)});
+        ASSERT_EQ(r.status, 0) << r.err;
+        const fs::path report = dir / "probe.txt";
+        std::system(("ffprobe -v error -count_frames -select_streams v:0 -show_entries "
+                     "stream=r_frame_rate,nb_read_frames:format=duration -of default=noprint_wrappers=1 " +
+                     quoted(video.string()) + " > " + quoted(report.string()) + " 2>&1")
+                        .c_str());
+        const std::string probe = readFile(report);
+        EXPECT_NE(probe.find("r_frame_rate=" + std::to_string(hz) + "/1\n"), std::string::npos) << probe;
+        EXPECT_NE(probe.find("nb_read_frames=" + std::to_string(2 * hz) + "\n"), std::string::npos) << probe;
+        const std::size_t at = probe.find("duration=");
+        ASSERT_NE(at, std::string::npos) << probe;
+        EXPECT_NEAR(std::stod(probe.substr(at + 9)), 2.0, 0.025) << probe;
+    }
+}
+#endif
+
 }  // namespace
