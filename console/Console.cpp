@@ -74,7 +74,7 @@ void Console::resetButton() {
 
 void Console::advance(Tick dt) {
     checkHalt();
-    clock_.wait(dt, board_.busy());
+    clock_.wait(dt, holdingTime());
     runTo(now());
 }
 

@@ -187,7 +187,13 @@ private:
     }
     void runEventsTo(Tick to);
     void syncIrq(Tick at) { board_.setIrq(via_->irqActive(), at); }
-    void charge(Tick cost) { clock_.charge(cost, board_.busy()); }
+    // In real time, console time keeps to the virtual costs (never passing the host's clock)
+    // while a bus cycle is in flight, and also while the beam draws or sweeps: there a host
+    // that is slower than a Pi, or preempted, would otherwise let the ramp run on between the
+    // program's writes, and a short stroke (a letter's) would come out cut or dark. In the dark
+    // and at rest the clock catches up with the host.
+    bool holdingTime() const { return board_.busy() || beam_.lit() || beam_.state().ramp; }
+    void charge(Tick cost) { clock_.charge(cost, holdingTime()); }
     void wireSound();
 
     Settings settings_;
