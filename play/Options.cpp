@@ -92,7 +92,7 @@ std::string helpText(const std::string& self, const std::vector<std::string>& pr
       << "  --size WxH            window size in pixels (the tube keeps its portrait shape)\n"
       << "  --fullscreen          window over the whole display\n"
       << "  --persistence MS      phosphor decay time in ms (default 4)\n"
-      << "  --glow G              light spread around the lines, 0 to 2 (default 0.6)\n"
+      << "  --glow G              light spread around the lines, 0 to 2 (default 0.3)\n"
       << "  --no-sound            keep the sound chip silent\n"
       << "\n"
       << "Terminal:\n"

@@ -31,7 +31,7 @@ struct Options {
     int height = 0;
     bool fullscreen = false;
     double persistenceMs = 4.0;  // the phosphor's decay time
-    double glow = 0.6;            // share of light spread around the lines
+    double glow = 0.3;            // share of light spread around the lines
     bool sound = true;
     // Terminal.
     int keyHoldMs = 250;  // terminals send no key releases: a key counts as held this long

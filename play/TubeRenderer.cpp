@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdlib>
 
 namespace quastron::play {
 
@@ -25,7 +26,15 @@ constexpr int kIndicesPerSegment = 6;
 constexpr float kKeepNegligible = 1.0f / 128.0f;
 
 // Light to display level: saturates smoothly, so a bright dot looks bright but not clipped.
-float toneMap(float light) { return 1.0f - std::exp(-1.6f * light); }
+float toneMap(float light) { return 1.0f - std::exp(-1.8f * light); }
+
+// The light of a segment: its beam brightness times how long the spot dwelt per length. The
+// eye's response to that is far from linear: a line swept ten times faster than a dot dwells
+// looks dimmer, not ten times dimmer. The square root narrows the range the dwell gives, so
+// a letter's fast strokes keep enough light to be read next to the dots at their ends.
+float lightOf(const console::Segment& s, float lengthPx) {
+    return static_cast<float>(s.brightness / 127.0 * std::sqrt(console::dwellGain(s, lengthPx)));
+}
 
 // A white texture whose alpha is `profile(distance from the centre, 0 at the centre and 1
 // at the edge's middle)`; drawn additively, its alpha scales the light.
@@ -114,8 +123,7 @@ void TubeRenderer::appendSegment(const console::Segment& s, float scale, float o
         return;
     }
     const float lengthPx = std::hypot(x1 - x0, y1 - y0);
-    const float light = static_cast<float>(s.brightness / 127.0 * console::dwellGain(s, lengthPx));
-    const float level = toneMap(light) * weight;
+    const float level = toneMap(lightOf(s, lengthPx)) * weight;
     if (level <= 0.0f) {
         return;
     }

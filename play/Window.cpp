@@ -172,15 +172,21 @@ bool windowVisible(std::string& why) {
         why = "no display (neither DISPLAY nor WAYLAND_DISPLAY is set)";
         return false;
     }
+    const char* display = std::getenv("DISPLAY") != nullptr ? std::getenv("DISPLAY") : std::getenv("WAYLAND_DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    if ((wayland == nullptr || *wayland == '\0') && std::getenv("SDL_VIDEODRIVER") == nullptr) {
+        // Only an X display is named: asking for a Wayland one as well would only add the
+        // Wayland library's own complaints to the reason given below.
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
+    }
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-        why = std::string("no window: ") + SDL_GetError();
+        why = std::string("no window: the display ") + display + " cannot be reached (" + SDL_GetError() + ")";
         return false;
     }
     const char* driver = SDL_GetCurrentVideoDriver();
     const bool visible = !offersNothingToSee(driver);
     if (!visible) {
-        const char* display = std::getenv("DISPLAY");
-        why = std::string("no window: the display ") + (display != nullptr ? display : "") +
+        why = std::string("no window: the display ") + display +
               " cannot be reached, and SDL offers only its " + (driver != nullptr ? driver : "no") +
               " video driver, which shows nothing";
     }
