@@ -17,6 +17,7 @@ packages=(
   libavformat-dev  # the recorder's --video writes them into one video file
   libswscale-dev  # the recorder's --video turns the tube's grey pictures into the encoder's colour planes
   ffmpeg  # ffprobe: the recorder's tests check the video's length, frame rate and audio stream
+  xdotool  # the window's tests type keys into the game's window on a virtual X server
 )
 
 missing=()

@@ -20,15 +20,30 @@ std::atomic<std::size_t> allocations{0};
 
 }  // namespace
 
-void* operator new(std::size_t n) {
+// Every form of new and delete, so each pair stays matched (the libraries loaded, Mesa's
+// among them, use several).
+namespace {
+void* counted(std::size_t n) {
     ++allocations;
-    if (void* p = std::malloc(n == 0 ? 1 : n)) {
-        return p;
-    }
+    return std::malloc(n == 0 ? 1 : n);
+}
+}  // namespace
+void* operator new(std::size_t n) {
+    if (void* p = counted(n)) return p;
     throw std::bad_alloc();
 }
+void* operator new[](std::size_t n) {
+    if (void* p = counted(n)) return p;
+    throw std::bad_alloc();
+}
+void* operator new(std::size_t n, const std::nothrow_t&) noexcept { return counted(n); }
+void* operator new[](std::size_t n, const std::nothrow_t&) noexcept { return counted(n); }
 void operator delete(void* p) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
 void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
+void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }
 
 namespace quastron::play {
 namespace {
@@ -56,10 +71,15 @@ void* countedRealloc(void* p, std::size_t n) {
 // through EGL where the host has it).
 class TubeRendererTest : public ::testing::Test {
 protected:
-    void SetUp() override {
+    // SDL's video stays up for the whole program: quitting it unloads the GL driver, whose
+    // own allocations then look lost to a leak checker.
+    static void SetUpTestSuite() {
         SDL_SetMemoryFunctions(countedMalloc, countedCalloc, countedRealloc, std::free);
         SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
-        ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
+        videoUp_ = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+    }
+    void SetUp() override {
+        ASSERT_TRUE(videoUp_) << SDL_GetError();
         window_ = SDL_CreateWindow("test", 0, 0, kW, kH, SDL_WINDOW_HIDDEN);
         ASSERT_NE(window_, nullptr) << SDL_GetError();
         renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE);
@@ -71,7 +91,6 @@ protected:
     void TearDown() override {
         if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
         if (window_ != nullptr) SDL_DestroyWindow(window_);
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
     }
     // The picture's grey levels (its brightest channel) after `t` was shown.
     std::vector<int> picture(TubeRenderer& t) {
@@ -83,6 +102,7 @@ protected:
         }
         return grey;
     }
+    static inline bool videoUp_ = false;
     SDL_Window* window_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;
 };
