@@ -55,6 +55,7 @@ TEST(Options, HelpAndMistakes) {
         {"--clock"},
         {"--audio", "a.wav"},  {"--window", "--audio", "a.wav"}, {"--record", "d", "--audio"},
         {"--record", "d", "--audio", "a.wav", "--seconds", "50000"},
+        {"--record", "d", "--video"},
     };
     for (const auto& args : wrong) {
         Options fresh;
@@ -77,6 +78,7 @@ TEST(Options, ConflictsNameBothOptions) {
         {{"--terminal", "--every", "3"}, "--every is for the recorder (--record DIR), not with --terminal"},
         {{"--audio", "a.wav"}, "--audio is for the recorder (--record DIR)"},
         {{"--real-time"}, "--real-time is for the recorder (--record DIR)"},
+        {{"--window", "--video", "v.mp4"}, "--video is for the recorder (--record DIR), not with --window"},
         {{"--record", "d", "--log", "f"}, "--log is for the terminal (--terminal), not with --record"},
         {{"--window", "--key-hold", "100"}, "--key-hold is for the terminal (--terminal), not with --window"},
         {{"--size", "300x400", "--terminal"}, "--size is for the window (--window), not with --terminal"},
