@@ -74,7 +74,7 @@ void Console::resetButton() {
 
 void Console::advance(Tick dt) {
     checkHalt();
-    clock_.wait(dt, holdingTime());
+    clock_.wait(dt, clock_.mode() == Clock::Mode::RealTime && holdingTime());
     runTo(now());
 }
 

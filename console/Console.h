@@ -193,7 +193,11 @@ private:
     // program's writes, and a short stroke (a letter's) would come out cut or dark. In the dark
     // and at rest the clock catches up with the host.
     bool holdingTime() const { return board_.busy() || beam_.lit() || beam_.state().ramp; }
-    void charge(Tick cost) { clock_.charge(cost, holdingTime()); }
+    // Whether time is held matters only in real time; in virtual time the beam's brightness
+    // (a hold capacitor's charge) is not worked out at every access for nothing.
+    void charge(Tick cost) {
+        clock_.charge(cost, clock_.mode() == Clock::Mode::RealTime && holdingTime());
+    }
     void wireSound();
 
     Settings settings_;
