@@ -8,6 +8,8 @@ namespace quastron::console {
 void Clock::start(Mode mode) {
     state_ = State{mode, 0};
     origin_ = std::chrono::steady_clock::now();
+    lastHost_ = 0;
+    accessesSinceLook_ = 0;
 }
 
 Tick Clock::hostNow() const {
@@ -18,17 +20,18 @@ Tick Clock::hostNow() const {
 void Clock::skipHostTime(std::chrono::steady_clock::duration host) {
     if (state_.mode == Mode::RealTime && host.count() > 0) {
         origin_ += host;
+        lookAtHost();
     }
 }
 
 void Clock::chargeRealTime(Tick cost, bool holding) {
-    const Tick host = hostNow();
+    const Tick host = ++accessesSinceLook_ >= kAccessesPerLook ? lookAtHost() : lastHost_;
     const Tick target = holding ? std::min(host, state_.now + cost) : host;
     state_.now = std::max(state_.now, target);
 }
 
 void Clock::wait(Tick dt, bool holding) {
-    if (state_.mode == Mode::RealTime && !holding) state_.now = std::max(state_.now, hostNow());
+    if (state_.mode == Mode::RealTime && !holding) state_.now = std::max(state_.now, lookAtHost());
     const Tick target = state_.now + dt;
     if (state_.mode == Mode::RealTime) {
         // Long waits sleep most of the way; the last stretch spins, as short delays must

@@ -8,8 +8,15 @@
 // While the interface board runs a bus cycle the clock moves by at most the virtual cost
 // of each access, so a host that is preempted in the middle of a handshake cannot make
 // the board finish before the program has armed the edge detect that waits for it (the
-// real Pi would not be preempted between those few instructions). Outside a cycle, and
-// at every spin delay, it catches up with the host at once.
+// real Pi would not be preempted between those few instructions). Outside a cycle it
+// catches up with the host at every few accesses, at every spin delay at once.
+//
+// Looking at the host's clock costs more than an emulated register access (about 65 ns
+// against 15 on a virtual machine's clock), and a replay makes some hundred thousand
+// accesses: the clock looks once every kAccessesPerLook accesses and holds still in
+// between. Console time then lags the host by those few accesses at most and never runs
+// ahead of it; to the program it is as if the host had been slow just after them instead
+// of just before.
 #pragma once
 
 #include <chrono>
@@ -54,11 +61,21 @@ public:
     const State& state() const { return state_; }
 
 private:
+    static constexpr unsigned kAccessesPerLook = 16;
+
     Tick hostNow() const;
+    // The host's clock as last looked at, for the accesses until the next look.
+    Tick lookAtHost() {
+        accessesSinceLook_ = 0;
+        lastHost_ = hostNow();
+        return lastHost_;
+    }
     void chargeRealTime(Tick cost, bool holding);
 
     State state_;
     std::chrono::steady_clock::time_point origin_{};
+    Tick lastHost_ = 0;
+    unsigned accessesSinceLook_ = 0;
 };
 
 }  // namespace quastron::console

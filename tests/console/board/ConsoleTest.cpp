@@ -70,10 +70,15 @@ TEST(ConsoleRealTime, ConsoleTimeFollowsTheHostClock) {
     const auto host0 = std::chrono::steady_clock::now();
     console.configure(settings);
     std::this_thread::sleep_for(std::chrono::milliseconds(3));
-    console.gpioRead(GpioBlock::GPLEV0);  // no cycle in flight: console time jumps to the host's
-    const auto hostNs = std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - host0);
+    // No cycle in flight: console time jumps to the host's within a few accesses (the clock
+    // looks at the host's once every 16), and at no access runs ahead of it.
+    for (int access = 0; access < 16; ++access) {
+        console.gpioRead(GpioBlock::GPLEV0);
+        const auto hostNs =
+            std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - host0);
+        EXPECT_LE(console.now(), static_cast<Tick>(hostNs.count()) * quastron::console::kTicksPerNs);
+    }
     EXPECT_GE(console.now(), 3'000'000 * quastron::console::kTicksPerNs);
-    EXPECT_LE(console.now(), static_cast<Tick>(hostNs.count()) * quastron::console::kTicksPerNs);
     // A delay waits the host out, from the moment it is called.
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
     const auto before = std::chrono::steady_clock::now();
