@@ -338,30 +338,46 @@ TEST(WindowKeys, PhosphorGivesASteadyPicture) {
     if (!haveDesktopTools()) {
         GTEST_SKIP() << "no Xvfb or xdotool";
     }
-    // 24 grabs in a row of a picture that does not change (the demo left alone): the tube's
-    // light the same in every one, as a person sees a screen refreshed 50 times a second.
-    WindowRun w("window-steady", {"--window", "--size", "400x520", "--framing", "face", "--program", "demo"});
-    ASSERT_TRUE(w.up());
-    ASSERT_TRUE(w.xdotool("sleep 1.5"));
-    std::vector<double> light;
-    for (int i = 0; i < 24; ++i) {
-        Grey g;
-        ASSERT_TRUE(w.grab(g));
-        Grey tube;  // the window's tube alone
-        tube.width = kWw;
-        tube.height = kWh - 12;
-        for (unsigned y = 0; y < tube.height; ++y)
-            for (unsigned x = 0; x < tube.width; ++x) tube.pixels.push_back(g.at(kWx + x, kWy + y));
-        light.push_back(meanLevel(tube));
-        std::this_thread::sleep_for(7ms);
+    // 24 grabs in a row: the tube's light the same in every one, as a person sees a screen
+    // refreshed 50 times a second. The demo left alone is a still picture; the game in play
+    // moves, but its light stays. At the host's pace the demo's face frame comes out a little
+    // brighter or dimmer from one refresh to the next (up to 10 % seen on a loaded host), far
+    // below what a person sees at 50 Hz; a phosphor that flickers swings the picture by far
+    // more (2.5 times).
+    struct Case {
+        const char* name;
+        std::vector<std::string> program;
+        const char* settle;
+        double ratio;
+    };
+    std::vector<Case> cases = {{"demo", {"--program", "demo"}, "sleep 1.5", 1.2}};
+#ifdef QUASTRON_PLAY_HAS_GAME
+    cases.push_back({"game", {"--clock", "1000000000"}, "sleep 6", 1.1});
+#endif
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> args = {"--window", "--size", "400x520", "--framing", "face"};
+        args.insert(args.end(), c.program.begin(), c.program.end());
+        WindowRun w(std::string("window-steady-") + c.name, args);
+        ASSERT_TRUE(w.up());
+        ASSERT_TRUE(w.xdotool(c.settle));
+        std::vector<double> light;
+        for (int i = 0; i < 24; ++i) {
+            Grey g;
+            ASSERT_TRUE(w.grab(g));
+            Grey tube;  // the window's tube alone
+            tube.width = kWw;
+            tube.height = kWh - 12;
+            for (unsigned y = 0; y < tube.height; ++y)
+                for (unsigned x = 0; x < tube.width; ++x) tube.pixels.push_back(g.at(kWx + x, kWy + y));
+            light.push_back(meanLevel(tube));
+            std::this_thread::sleep_for(7ms);
+        }
+        const auto [lo, hi] = std::minmax_element(light.begin(), light.end());
+        std::printf("%s: window brightness over 24 grabs: %.3f to %.3f (ratio %.3f)\n", c.name, *lo, *hi, *hi / *lo);
+        EXPECT_GT(*lo, 0.5);
+        EXPECT_LT(*hi / *lo, c.ratio);
     }
-    const auto [lo, hi] = std::minmax_element(light.begin(), light.end());
-    std::printf("window brightness over 24 grabs: %.3f to %.3f (ratio %.3f)\n", *lo, *hi, *hi / *lo);
-    EXPECT_GT(*lo, 0.5);
-    // At the host's pace the face's frame comes out a little brighter or dimmer from one
-    // refresh to the next (up to 10 % seen on a loaded host), far below what a person sees
-    // at 50 Hz; a phosphor that flickers swings the picture by far more (2.5 times).
-    EXPECT_LT(*hi / *lo, 1.2);
 }
 
 #ifdef QUASTRON_PLAY_HAS_GAME
