@@ -17,7 +17,9 @@ namespace {
 
 using namespace quastron::console;
 
-void BM_WindowDisplayedFrame(benchmark::State& state) {
+// `lines` false: the same frame with nothing lit, the part of the cost that is the window's
+// clear, the picture's copy to the display and the read-back, whatever the tube shows.
+void displayedFrame(benchmark::State& state, bool lines) {
     const int w = static_cast<int>(state.range(0));
     const int h = static_cast<int>(state.range(1));
     if (std::getenv("DISPLAY") == nullptr) {
@@ -40,10 +42,10 @@ void BM_WindowDisplayedFrame(benchmark::State& state) {
         // The tube in its portrait shape, as tall as the window (the key line aside).
         const int th = h - 16, tw = th * 33 / 41;
         const SDL_Rect where{(w - tw) / 2, 0, tw, th};
-        quastron::play::TubeRenderer tube(renderer, 4.0, 0.6);
+        quastron::play::TubeRenderer tube(renderer, 4.0, 0.3);  // the window's defaults
         tube.resize(tw, th);
-        const Refresh r = busyFrame();
-        const Frame frame = frameFor(r, Framing::Drawn);
+        const Refresh r = lines ? busyFrame() : Refresh{};
+        const Frame frame = frameFor(r, Framing::Face);
         std::uint32_t pixel = 0;
         const SDL_Rect one{w / 2, h / 2, 1, 1};
         for (auto _ : state) {
@@ -57,7 +59,7 @@ void BM_WindowDisplayedFrame(benchmark::State& state) {
             benchmark::DoNotOptimize(pixel);
         }
         char label[96];
-        std::snprintf(label, sizeof label, "300 lines, %d x %d window, %s renderer on %s", w, h, info.name,
+        std::snprintf(label, sizeof label, "%s, %d x %d window, %s renderer on %s", lines ? "300 lines" : "dark", w, h, info.name,
                       SDL_GetCurrentVideoDriver());
         state.SetLabel(label);
     }
@@ -65,6 +67,9 @@ void BM_WindowDisplayedFrame(benchmark::State& state) {
     SDL_DestroyWindow(window);
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
+void BM_WindowDisplayedFrame(benchmark::State& state) { displayedFrame(state, true); }
+void BM_WindowDarkFrame(benchmark::State& state) { displayedFrame(state, false); }
+BENCHMARK(BM_WindowDarkFrame)->Args({703, 870})->Args({1920, 1080})->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_WindowDisplayedFrame)->Args({703, 870})->Args({1920, 1080})->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
