@@ -5,16 +5,29 @@
 
 namespace quastron::console {
 
-void Clock::start(Mode mode) {
-    state_ = State{mode, 0};
+namespace {
+
+// t * num / den without overflowing 64 bits (num and den are near a million).
+Tick scale(Tick t, std::uint64_t num, std::uint64_t den) {
+    if (num == den) return t;
+    return t / den * num + t % den * num / den;
+}
+
+}  // namespace
+
+void Clock::start(Mode mode, std::uint64_t ratePpm) {
+    state_ = State{mode, 0, ratePpm == 0 ? kRateOne : ratePpm};
     origin_ = std::chrono::steady_clock::now();
     lastHost_ = 0;
     accessesSinceLook_ = 0;
 }
 
+Tick Clock::fromPi(Tick piTicks) const { return scale(piTicks, state_.ratePpm, kRateOne); }
+Tick Clock::toPi(Tick at) const { return scale(at, kRateOne, state_.ratePpm); }
+
 Tick Clock::hostNow() const {
     const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - origin_);
-    return static_cast<Tick>(ns.count()) * kTicksPerNs;
+    return fromPi(static_cast<Tick>(ns.count()) * kTicksPerNs);
 }
 
 void Clock::skipHostTime(std::chrono::steady_clock::duration host) {
@@ -30,7 +43,8 @@ void Clock::chargeRealTime(Tick cost, bool holding) {
     state_.now = std::max(state_.now, target);
 }
 
-void Clock::wait(Tick dt, bool holding) {
+void Clock::wait(Tick piDt, bool holding) {
+    const Tick dt = fromPi(piDt);
     if (state_.mode == Mode::RealTime && !holding) state_.now = std::max(state_.now, lookAtHost());
     const Tick target = state_.now + dt;
     if (state_.mode == Mode::RealTime) {
@@ -39,7 +53,7 @@ void Clock::wait(Tick dt, bool holding) {
         constexpr Tick kSpinTail = 200'000 * kTicksPerNs;
         for (Tick host = hostNow(); host < target; host = hostNow()) {
             if (target - host > kSpinTail)
-                std::this_thread::sleep_for(std::chrono::nanoseconds((target - host - kSpinTail) / kTicksPerNs));
+                std::this_thread::sleep_for(std::chrono::nanoseconds(toPi(target - host - kSpinTail) / kTicksPerNs));
         }
     }
     state_.now = target;

@@ -17,6 +17,11 @@
 // between. Console time then lags the host by those few accesses at most and never runs
 // ahead of it; to the program it is as if the host had been slow just after them instead
 // of just before.
+//
+// The rate: the console's crystal against the Pi's clocks. Console time always counts VIA
+// cycles of kTicksPerCycle; a console whose crystal runs `rate` times too fast (a fault
+// for tests) is one on which everything the Pi times (its register accesses, its spins,
+// its System Timer, and in real time the host's clock) takes `rate` times as many ticks.
 #pragma once
 
 #include <chrono>
@@ -29,20 +34,26 @@ class Clock {
 public:
     enum class Mode : std::uint8_t { Virtual, RealTime };
 
+    // The rate in parts per million: 1 000 000 is a console on its 1.5 MHz.
+    static constexpr std::uint64_t kRateOne = 1'000'000;
+
     struct State {
         Mode mode = Mode::Virtual;
         Tick now = 0;
+        std::uint64_t ratePpm = kRateOne;
         bool operator==(const State&) const = default;
     };
 
     // Power-up: console time 0 now.
-    void start(Mode mode);
+    void start(Mode mode, std::uint64_t ratePpm = kRateOne);
     Mode mode() const { return state_.mode; }
     Tick now() const { return state_.now; }
 
-    // One register access costing `cost` ticks of the emulated processor. `holding` is
-    // true while a bus cycle is in flight (see above).
+    // One register access costing `cost` ticks of the emulated processor (Pi ticks, scaled
+    // by the rate; so is the delay of wait). `holding` is true while a bus cycle is in
+    // flight (see above).
     void charge(Tick cost, bool holding) {
+        if (state_.ratePpm != kRateOne) cost = fromPi(cost);
         if (state_.mode == Mode::Virtual) {
             state_.now += cost;
             return;
@@ -57,6 +68,11 @@ public:
     // time the clock goes on from where it stood, as if that time had not passed. Virtual
     // time does not move while nothing runs, so it is not affected.
     void skipHostTime(std::chrono::steady_clock::duration host);
+
+    // A span the Pi measures, in console ticks; and back: what the Pi's clocks (the
+    // System Timer) have counted by console tick `at`.
+    Tick fromPi(Tick piTicks) const;
+    Tick toPi(Tick at) const;
 
     const State& state() const { return state_; }
 

@@ -1,5 +1,6 @@
 #include "console/Console.h"
 
+#include <cmath>
 #include <string>
 
 namespace quastron::console {
@@ -22,7 +23,9 @@ void Console::configure(const Settings& settings) {
 }
 
 void Console::powerUp() {
-    clock_.start(settings_.time == Settings::TimeMode::RealTime ? Clock::Mode::RealTime : Clock::Mode::Virtual);
+    const double factor = settings_.clockFactor > 0 ? settings_.clockFactor : 1.0;
+    clock_.start(settings_.time == Settings::TimeMode::RealTime ? Clock::Mode::RealTime : Clock::Mode::Virtual,
+                 static_cast<std::uint64_t>(std::llround(factor * static_cast<double>(Clock::kRateOne))));
     gpio_.reset();
     timer_.reset();
     // Every chip starts afresh at tick 0 (a fresh object, as time starts again); the
@@ -43,6 +46,7 @@ void Console::powerUp() {
     board.present = settings_.boardPresent;
     board.answers = settings_.boardAnswers;
     board.handshakeDelay = settings_.handshakeDelay;
+    board.faults = settings_.boardFaults;
     board_.reset(board, 0);
     syncIrq(0);
     gpioTrace_.clear();
@@ -137,7 +141,7 @@ void Console::gpioWrite(unsigned word, std::uint32_t value) {
 std::uint32_t Console::timerRead(unsigned word) {
     checkHalt();
     runTo(now());
-    const std::uint32_t value = timer_.read(word, now());
+    const std::uint32_t value = timer_.read(word, clock_.toPi(now()));
     charge(settings_.timerReadCost);
     return value;
 }

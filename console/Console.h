@@ -43,6 +43,12 @@ public:
         // Faults of the interface board, for tests that ask for them.
         bool boardPresent = true;
         bool boardAnswers = true;
+        // Wiring faults of a hand-built board: data lines stuck, address lines crossed, a
+        // board that stops answering, the interrupt wire missing (InterfaceBoard::Faults).
+        InterfaceBoard::Faults boardFaults{};
+        // The console's crystal against its 1.5 MHz: 1.2 is a VIA clock of 1.8 MHz as the
+        // Pi's System Timer measures it (Clock's rate). Kept to whole parts per million.
+        double clockFactor = 1.0;
         // bcm2835_init fails (no peripheral window): the program cannot reach the pins.
         bool initSucceeds = true;
 

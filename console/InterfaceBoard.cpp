@@ -23,7 +23,25 @@ void InterfaceBoard::reset(const Settings& settings, Tick at) {
     }
     gpio_.drive(board_pin::Presence, false, at);
     gpio_.drive(board_pin::Handshake, true, at);
-    gpio_.drive(board_pin::Irq, false, at);
+    if (settings_.faults.irqWired)
+        gpio_.drive(board_pin::Irq, false, at);
+    else
+        gpio_.release(board_pin::Irq, at);
+}
+
+bool InterfaceBoard::answering() const {
+    if (!settings_.present || !settings_.answers) return false;
+    return settings_.faults.answersFor == 0 || state_.completed < settings_.faults.answersFor;
+}
+
+std::uint8_t InterfaceBoard::addressSeen(std::uint8_t address) const {
+    const int a = settings_.faults.swapAddressA;
+    const int b = settings_.faults.swapAddressB;
+    if (a < 0 || b < 0 || a > 3 || b > 3) return address;
+    const unsigned bitA = (address >> a) & 1u;
+    const unsigned bitB = (address >> b) & 1u;
+    if (bitA == bitB) return address;
+    return static_cast<std::uint8_t>(address ^ (1u << a) ^ (1u << b));
 }
 
 void InterfaceBoard::pinsChanged(std::uint32_t levels, Tick at) {
@@ -32,9 +50,9 @@ void InterfaceBoard::pinsChanged(std::uint32_t levels, Tick at) {
     const bool rose = (request && !state_.requestHigh) || (deferred && !state_.deferredHigh);
     state_.requestHigh = request;
     state_.deferredHigh = deferred;
-    if (!settings_.present || !settings_.answers) return;
+    if (!settings_.present) return;
 
-    if (state_.phase == Phase::Idle && rose) {
+    if (state_.phase == Phase::Idle && rose && answering()) {
         // An ordinary request wins over a deferred one up at the same moment.
         start(levels, /*deferred=*/!request, at);
     } else if (state_.phase == Phase::Holding && !request && !deferred) {
@@ -49,8 +67,9 @@ void InterfaceBoard::start(std::uint32_t levels, bool deferred, Tick at) {
     cycle.deferred = deferred;
     cycle.selectA = pinHigh(levels, board_pin::SelectA);
     cycle.selectB = pinHigh(levels, board_pin::SelectB);
-    cycle.address = static_cast<std::uint8_t>((levels >> board_pin::A0) & 0xFu);
-    cycle.data = static_cast<std::uint8_t>(levels >> board_pin::D0);
+    cycle.address = addressSeen(static_cast<std::uint8_t>((levels >> board_pin::A0) & 0xFu));
+    const Faults& f = settings_.faults;
+    cycle.data = static_cast<std::uint8_t>(((levels >> board_pin::D0) | f.dataStuckHigh) & ~f.dataStuckLow);
     state_.readValue.reset();
     gpio_.drive(board_pin::Handshake, false, at);
     if (deferred && !state_.irq) {
@@ -69,7 +88,7 @@ void InterfaceBoard::schedule(Tick from) {
 void InterfaceBoard::irqChanged(bool active, Tick at) {
     state_.irq = active;
     if (!settings_.present) return;
-    gpio_.drive(board_pin::Irq, active, at);
+    if (settings_.faults.irqWired) gpio_.drive(board_pin::Irq, active, at);
     if (active && state_.phase == Phase::WaitingForIrq) schedule(at);
 }
 
@@ -88,6 +107,8 @@ void InterfaceBoard::runEvent() {
         state_.next = Step::None;
         ++state_.completed;
         if (state_.readValue) {
+            const Faults& f = settings_.faults;
+            state_.readValue = static_cast<std::uint8_t>((*state_.readValue | f.dataStuckHigh) & ~f.dataStuckLow);
             gpio_.driveMany(kDataPins, static_cast<std::uint32_t>(*state_.readValue) << board_pin::D0, at);
             state_.drivingData = true;
         }

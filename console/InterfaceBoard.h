@@ -20,7 +20,9 @@
 //
 // Faults, only when asked for: an absent board drives nothing (the presence line floats
 // to the Pi's pull-up, the handshake floats); a board that never answers is present and
-// ready but ignores every request, so the handshake never rises.
+// ready but ignores every request, so the handshake never rises. The wiring faults of a
+// hand-built board (Faults) sit at its pins: a data line tied high or low, two address
+// lines crossed, a board that dies after a number of cycles, an interrupt wire missing.
 #pragma once
 
 #include <cstdint>
@@ -70,9 +72,28 @@ public:
 
 class InterfaceBoard {
 public:
+    // Wiring faults, between the Pi's header and the board's logic.
+    struct Faults {
+        // Data lines tied to the supply or to ground (bit n: Dn): the console sees the
+        // forced level in a written byte, the Pi sees it in a byte read.
+        std::uint8_t dataStuckHigh = 0;
+        std::uint8_t dataStuckLow = 0;
+        // Two of A0-A3 (0-3) crossed: each carries the other's bit. -1: none.
+        std::int8_t swapAddressA = -1;
+        std::int8_t swapAddressB = -1;
+        // The board answers this many bus cycles and then ignores every request (its
+        // handshake stays high, as for a board that never answers). 0: it never stops.
+        std::uint64_t answersFor = 0;
+        // The VIA's interrupt reaches pin 26; if not, nothing drives it (the Pi's
+        // pull-down holds it low), though the board still runs deferred cycles on it.
+        bool irqWired = true;
+        bool operator==(const Faults&) const = default;
+    };
+
     struct Settings {
         bool present = true;
         bool answers = true;
+        Faults faults{};
         // The board's logic delay from the end of the VIA cycle to the handshake edge:
         // 50 ns.
         Tick handshakeDelay = 50 * kTicksPerNs;
@@ -131,6 +152,8 @@ private:
     void schedule(Tick from);
     void releaseData(Tick at);
     void irqChanged(bool active, Tick at);
+    bool answering() const;
+    std::uint8_t addressSeen(std::uint8_t address) const;
 
     GpioBlock& gpio_;
     CartridgePort& port_;
