@@ -33,6 +33,9 @@
 #ifdef QUASTRON_PLAY_HAS_GAME
 extern "C" int quastron_program_game_main(void);
 #endif
+#ifdef QUASTRON_PLAY_HAS_SELFTEST
+extern "C" int quastron_program_selftest_main(void);
+#endif
 
 namespace quastron::play {
 
@@ -50,6 +53,9 @@ const std::vector<Program>& programs() {
 #endif
 #ifndef QUASTRON_PLAY_HOSTED
         {"demo", quastron_demo_main, "a ship that turns with the stick, drawn straight through the VIA"},
+#ifdef QUASTRON_PLAY_HAS_SELFTEST
+        {"selftest", quastron_program_selftest_main, "quastron-selftest: the checks of a console's wiring and board"},
+#endif
 #endif
     };
     return list;
