@@ -1,6 +1,7 @@
 #include "selftest/Bus.h"
 
 #include <bcm2835.h>
+#include <sys/mman.h>  // MAP_FAILED: an unmapped block's pointer
 
 #include <cstdio>
 
