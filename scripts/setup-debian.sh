@@ -12,6 +12,7 @@ packages=(
   libbcm2835-dev
   xvfb xauth tmux
   tesseract-ocr  # the SDK's tests read the examples' stroke text back from the tube
+  lintian  # checks the Debian packages (scripts/package-debian.sh)
   sox  # the recorder's tests measure its WAV files
   libavcodec-dev  # the recorder's --video encodes the tube's pictures and the console's sound
   libavformat-dev  # the recorder's --video writes them into one video file
