@@ -6,9 +6,9 @@
 #                                             the SDK
 # What goes in is chosen by install component: "console" (everything cmake/QuastronInstall.cmake
 # installs, and the self-test), "launcher" (quastron-play, cmake/QuastronSdk.cmake), "sdk" and
-# anything without a component of its own. A package holds the program its tree built, so the Pi program inside
-# is swapped by building the package from another tree (a static ARMv6 one, say), with
-# QUASTRON_DEB_ARCH naming the port the package is for.
+# anything without a component of its own. A package holds the program its tree built, so the
+# Pi program inside is swapped by building the package from another tree (a static ARMv6 one,
+# say), with QUASTRON_DEB_ARCH naming the port the package is for.
 include(GNUInstallDirs)
 
 if(TARGET quastron-selftest)
