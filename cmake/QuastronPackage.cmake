@@ -26,6 +26,10 @@ else()
 endif()
 set(QUASTRON_DEB_ARCH "${quastron_deb_arch_default}" CACHE STRING "Debian architecture of the package")
 
+# The Pi's programs from another tree: a static ARMv6 build whose game and self-test serve
+# both ports (see scripts/package-debian.sh). Empty: this tree's own.
+set(QUASTRON_DEB_PROGRAMS_TREE "" CACHE PATH "Build tree whose static game and self-test the Pi package carries")
+
 set(quastron_doc_dir ${CMAKE_INSTALL_DATADIR}/doc/quastron)
 set(quastron_pkg_dir ${CMAKE_BINARY_DIR}/packaging/deb)
 file(MAKE_DIRECTORY ${quastron_pkg_dir})
@@ -46,9 +50,21 @@ foreach(page ${quastron_console_pages} ${quastron_launcher_pages})
 endforeach()
 add_custom_target(quastron_package_docs ALL DEPENDS ${quastron_pkg_outputs})
 
+# The lintian tags left, each with its reason.
+set(quastron_static_overrides "")
+if(QUASTRON_PLATFORM STREQUAL "pi" AND (QUASTRON_STATIC OR QUASTRON_DEB_PROGRAMS_TREE))
+  string(CONCAT quastron_static_overrides
+    "# One static ARMv6 program runs on every Pi under Raspberry Pi OS and Debian alike, whose C\n"
+    "# libraries differ in calling convention; it needs nothing installed beside it.\n"
+    "quastron: statically-linked-binary [usr/bin/quastron]\n"
+    "quastron: statically-linked-binary [usr/bin/quastron-selftest]")
+endif()
+configure_file(${PROJECT_SOURCE_DIR}/packaging/debian/lintian-overrides.in ${quastron_pkg_dir}/lintian-overrides @ONLY)
 foreach(component console launcher)
   install(FILES ${PROJECT_SOURCE_DIR}/packaging/debian/copyright ${quastron_pkg_dir}/changelog.gz
           DESTINATION ${quastron_doc_dir} COMPONENT ${component})
+  install(FILES ${quastron_pkg_dir}/lintian-overrides DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides
+          RENAME quastron COMPONENT ${component})
 endforeach()
 foreach(page ${quastron_console_pages})
   string(REGEX REPLACE ".*\\." "" section ${page})
@@ -112,7 +128,14 @@ set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 # the C and C++ runtimes of its port (libbcm2835 is linked in); a static one needs nothing.
 set(QUASTRON_DEB_CROSS_DEPENDS "libc6 (>= 2.36), libgcc-s1 (>= 3.5), libstdc++6 (>= 12)"
     CACHE STRING "Depends of a cross-built, dynamically linked package")
-if(QUASTRON_STATIC)
+if(QUASTRON_PLATFORM STREQUAL "pi" AND QUASTRON_DEB_PROGRAMS_TREE)
+  foreach(program game/quastron selftest/quastron-selftest)
+    if(NOT EXISTS ${QUASTRON_DEB_PROGRAMS_TREE}/${program})
+      message(FATAL_ERROR "QUASTRON_DEB_PROGRAMS_TREE: no ${QUASTRON_DEB_PROGRAMS_TREE}/${program}")
+    endif()
+  endforeach()
+endif()
+if(QUASTRON_STATIC OR (QUASTRON_PLATFORM STREQUAL "pi" AND QUASTRON_DEB_PROGRAMS_TREE))
   set(quastron_depends "")
 elseif(CMAKE_CROSSCOMPILING)
   set(quastron_depends "${QUASTRON_DEB_CROSS_DEPENDS}")
@@ -128,11 +151,14 @@ if(QUASTRON_PLATFORM STREQUAL "pi")
                    FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
   endforeach()
   set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${quastron_pkg_dir}/postinst ${quastron_pkg_dir}/prerm ${quastron_pkg_dir}/postrm)
+  # The SDK's programs link the Pi's own libbcm2835.
+  set(CPACK_DEBIAN_PACKAGE_SUGGESTS "libbcm2835-dev")
 endif()
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "${quastron_depends}")
 # The console's settings are the console's own, never the package's: the staging tree loses
 # any settings file an install rule put in the state directory (postinst puts the shipped one
-# there where none exists, and only purge removes it).
+# there where none exists, and only purge removes it). The same script swaps in the programs
+# of QUASTRON_DEB_PROGRAMS_TREE.
 configure_file(${PROJECT_SOURCE_DIR}/packaging/debian/prune-staging.cmake.in ${quastron_pkg_dir}/prune-staging.cmake @ONLY)
 set(CPACK_PRE_BUILD_SCRIPTS ${quastron_pkg_dir}/prune-staging.cmake)
 include(CPack)

@@ -105,6 +105,16 @@ add_library(Quastron::svgalib ALIAS quastron_sdk_svgalib)
 # its version file into <cmake dir>. <lib dir> is relative to the prefix for an install,
 # empty for the build tree (there each library has its own path).
 function(quastron_sdk_files where out cmake_out pc_include pc_prefix cmake_prefix libdir)
+  # An install (a Debian package for the Pi among them) links the libbcm2835 of the system it
+  # lands on, not the copy this build found (a cross build's lies in its sysroot).
+  if(where STREQUAL "install" AND BCM2835_LIBRARY)
+    string(REPLACE "${BCM2835_LIBRARY}" "-lbcm2835" quastron_sdk_link_flags "${quastron_sdk_link_flags}")
+    list(FIND quastron_sdk_cmake_syslibs "${BCM2835_LIBRARY}" at)
+    if(at GREATER_EQUAL 0)
+      list(REMOVE_AT quastron_sdk_cmake_syslibs ${at})
+      list(INSERT quastron_sdk_cmake_syslibs ${at} bcm2835)
+    endif()
+  endif()
   set(pc_libs_vectrex "")
   set(pc_libs_svgalib "")
   set(cmake_imported "")

@@ -45,6 +45,9 @@ constexpr unsigned kCostCycles = 1000;
 struct Report {
     unsigned checks = 0;
     unsigned passed = 0;
+    // A data or address line at fault garbles every cycle after it: what fails later may
+    // follow from it, and the line says so.
+    bool wiringFault = false;
 };
 Report report;
 
@@ -57,6 +60,7 @@ void line(bool pass, const char* check, const char* format, ...) {
     va_start(args, format);
     std::vprintf(format, args);
     va_end(args);
+    if (!pass && report.wiringFault) std::printf(" (this may follow from the wiring fault above)");
     std::printf("\n");
     std::fflush(stdout);
 }
@@ -195,6 +199,7 @@ bool checkDataLines(bool bus, std::uint8_t& goodBits) {
         char what[320];
         describeData(v, what, sizeof what);
         line(false, check, "%s", what);
+        report.wiringFault = true;
         return true;
     }
     line(true, check, "%u patterns written and read back in DDRA, T1LL, T1LH and PCR", kDataPatterns);
@@ -222,6 +227,7 @@ bool checkAddressLines(bool bus, std::uint8_t goodBits) {
         char what[320];
         describeAddress(v, what, sizeof what);
         line(false, check, "%s", what);
+        report.wiringFault = true;
         return true;
     }
     line(true, check, "every register reached: DDRA, DDRB, T1LL, T1LH, ACR, PCR, IER and the latches through T1CL, "
