@@ -37,6 +37,8 @@ cmake -S "$top" -B "$root/pi-static" -DQUASTRON_PLATFORM=pi -DQUASTRON_STATIC=ON
   -DCMAKE_TOOLCHAIN_FILE="$top/cmake/toolchains/armel.cmake" -DQUASTRON_CROSS_SYSROOT="$root/sysroots/armel"
 cmake --build "$root/pi-static" -j "$jobs"
 "$top/tests/arm/check-static.sh" "$root/pi-static/game/quastron"
+"$top/tests/arm/check-static.sh" "$root/pi-static/selftest/quastron-selftest" \
+  "FAIL  GPIO and System Timer: the GPIO block could not be mapped: run as root on a Raspberry Pi"
 
 step "pi platform, armel: install into a staging tree"
 cache() { sed -n "s/^$1:[A-Z]*=//p" "$root/pi-armel/CMakeCache.txt"; }

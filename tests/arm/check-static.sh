@@ -2,10 +2,13 @@
 # The one-file Pi program: statically linked, nothing beyond ARMv6 in its code, and its
 # start-up on the Pi Zero's core (qemu-arm -cpu arm1176, no -L: without a sysroot a program
 # that needs the dynamic loader cannot start at all). There is no console here and no
-# /dev/mem in the program's view, so it must end with the absent-board message and status 1.
-#   tests/arm/check-static.sh PROGRAM
+# /dev/mem in the program's view, so it must end with status 1 and its line for a Pi without
+# its GPIO block: the game's absent-board message, or the one MESSAGE names (the self-test's
+# first FAIL line, say).
+#   tests/arm/check-static.sh PROGRAM [MESSAGE]
 set -euo pipefail
-prog=${1:?usage: check-static.sh PROGRAM}
+prog=${1:?usage: check-static.sh PROGRAM [MESSAGE]}
+message=${2:-Could Not Initialise Vectrex Connection}
 fail() { echo "check-static: $prog: $*" >&2; exit 1; }
 
 file_line=$(file -b "$prog")
@@ -39,6 +42,6 @@ echo "instructions beyond ARMv6: 0; Thumb code regions: $thumb"
 out=$(unshare -m --propagation private sh -c 'mount -t tmpfs none /dev && exec qemu-arm -cpu arm1176 "$0"' "$prog" 2>&1) && status=0 || status=$?
 printf '%s\n' "$out" | sed 's/^/  | /'
 [ "$status" -eq 1 ] || fail "start-up ended with status $status, not 1"
-printf '%s\n' "$out" | grep -qx 'Could Not Initialise Vectrex Connection' || fail "no absent-board message"
+printf '%s\n' "$out" | grep -qxF "$message" || fail "no line '$message'"
 printf '%s\n' "$out" | grep -q '/dev/mem' || fail "did not look for /dev/mem"
 echo "size: $(stat -c %s "$prog") bytes; starts on arm1176 without a sysroot, status 1 with no board"

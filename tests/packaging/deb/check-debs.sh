@@ -2,7 +2,8 @@
 # Checks the three Debian packages in DIR: their names and ports, their contents (listed),
 # lintian, the amd64 package installed into a scratch root where quastron-play --help runs
 # from a chroot, and the Pi package's maintainer scripts through a whole life in another
-# scratch root: install, calibration, upgrade, removal, purge.
+# scratch root: install, calibration, upgrade, removal, purge. With QUASTRON_PI_STATIC set,
+# the Pi packages must carry the static ARMv6 programs and depend on no runtime library.
 #   tests/packaging/deb/check-debs.sh DIR
 set -euo pipefail
 dir=$(cd "${1:?directory of the packages}" && pwd)
@@ -31,18 +32,30 @@ for arch in armel armhf amd64; do
     has ./usr/bin/quastron-selftest
     has ./usr/lib/systemd/system/quastron.service
     has ./var/lib/quastron/settings/
+    has ./usr/share/quastron/settings/default
     hasnt ./var/lib/quastron/settings/default
     hasnt ./usr/bin/quastron-play
     dpkg-deb -x "$deb" "$work/$arch"
-    machine=$(readelf -h "$work/$arch/usr/bin/quastron" | sed -n 's/ *Machine: *//p')
-    [ "$machine" = ARM ] || fail "$arch: the game is built for $machine"
-    # armhf passes floating-point arguments in VFP registers, armel does not.
-    if readelf -A "$work/$arch/usr/bin/quastron" | grep -q "Tag_ABI_VFP_args: VFP registers"; then abi=armhf; else abi=armel; fi
-    if [ "$(dpkg-deb -f "$deb" Depends | grep -c libc6)" -eq 0 ] && readelf -d "$work/$arch/usr/bin/quastron" | grep -q NEEDED; then
-      fail "$arch: a dynamically linked program without a dependency on the C library"
-    fi
-    # A static ARMv6 program (soft-float calling convention) may serve the armhf port too.
-    readelf -d "$work/$arch/usr/bin/quastron" | grep -q NEEDED && [ "$abi" != "$arch" ] && fail "$arch: the game is $abi"
+    depends=$(dpkg-deb -f "$deb" Depends)
+    echo "Depends: $depends"
+    for program in quastron quastron-selftest; do
+      bin=$work/$arch/usr/bin/$program
+      machine=$(readelf -h "$bin" | sed -n 's/ *Machine: *//p')
+      [ "$machine" = ARM ] || fail "$arch: $program is built for $machine"
+      if readelf -l "$bin" | grep -q INTERP; then
+        [ -z "${QUASTRON_PI_STATIC:-}" ] || fail "$arch: $program is dynamically linked, the static ARMv6 one was asked for"
+        grep -q libc6 <<<"$depends" || fail "$arch: $program is dynamically linked and the package does not depend on the C library"
+        # armhf passes floating-point arguments in VFP registers, armel does not.
+        if readelf -A "$bin" | grep -q "Tag_ABI_VFP_args: VFP registers"; then abi=armhf; else abi=armel; fi
+        [ "$abi" = "$arch" ] || fail "$arch: $program is $abi"
+      else
+        # The static ARMv6 program serves both ports: it needs no C runtime of either, and
+        # what the SDK's libraries link is theirs to ask for (Suggests), not the program's.
+        readelf -A "$bin" | grep -qx '  Tag_CPU_arch: v6' || fail "$arch: the static $program is not built for ARMv6"
+        ! grep -qE 'libc6|libgcc|libstdc\+\+|libbcm2835' <<<"$depends" \
+          || fail "$arch: the static programs' package depends on a runtime library: $depends"
+      fi
+    done
     unit=$work/$arch/usr/lib/systemd/system/quastron.service
     grep -qx "ExecStart=/usr/bin/quastron" "$unit" || fail "$arch: the unit does not start /usr/bin/quastron"
     grep -qx "WorkingDirectory=/var/lib/quastron" "$unit" || fail "$arch: the unit's working directory"
@@ -93,12 +106,11 @@ for helper in deb-systemd-helper deb-systemd-invoke systemctl; do
   chmod +x "$root/usr/bin/$helper"
 done
 # deb-systemd-helper was-enabled: a new installation is enabled (its default answer).
-mkdir -p "$root/usr/share/quastron/settings"
-printf 'shipped' > "$root/usr/share/quastron/settings/default"
 install_pi() { dpkg --root="$root" --force-depends --force-architecture -i "$dir/quastron_${version}_armel.deb" >/dev/null; }
 settings=$root/var/lib/quastron/settings/default
 install_pi
-[ "$(cat "$settings")" = shipped ] || fail "install: the shipped settings were not put in place"
+[ "$(stat -c %s "$settings")" = 1024 ] && cmp -s "$settings" "$work/armel/usr/share/quastron/settings/default" \
+  || fail "install: the shipped settings were not put in place"
 grep -q "deb-systemd-helper enable quastron.service" "$root/tmp/systemd.log" || fail "install: the unit was not enabled"
 grep -q "deb-systemd-invoke start quastron.service" "$root/tmp/systemd.log" || fail "install: the unit was not started"
 printf 'calibrated' > "$settings"
