@@ -3,6 +3,7 @@
 // never wait for ever (the console's halt tick would stop it with an exception).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <sstream>
 #include <string>
@@ -181,6 +182,42 @@ TEST(Selftest, TheControllerShowsWhatIsHeld) {
     EXPECT_EQ(status, 0) << out;
     EXPECT_NE(out.find("buttons 1 . 3 ."), std::string::npos) << out;
     EXPECT_NE(out.find("buttons seen pressed: 1-3-"), std::string::npos) << out;
+}
+
+// The test tone as the console's audio output carries it: a square wave of 1.5 MHz /
+// (16 x 187) = 501 Hz for the time asked, then silence.
+TEST(Selftest, TheToneIsHeardForTheTimeAsked) {
+    Console::Settings s;
+    s.haltAt = kHangGuard;
+    Console& c = Console::instance();
+    c.configure(s);
+    quastron_selftest_options o = quastron_selftest_defaults();
+    o.controllerSeconds = 0;
+    o.patternSeconds = 0;
+    o.toneSeconds = 0.3;
+    testing::internal::CaptureStdout();
+    const int status = quastron_selftest_run(&o);
+    const std::string out = testing::internal::GetCapturedStdout();
+    ASSERT_EQ(status, 0) << out;
+    c.sync();
+    const std::vector<std::int16_t> audio = c.sound().drainAll();
+    ASSERT_EQ(c.sound().state().dropped, 0u);
+    const auto [low, high] = std::minmax_element(audio.begin(), audio.end());
+    ASSERT_GT(*high - *low, 1000) << "no tone";
+    const double middle = (*low + *high) / 2.0;
+    std::vector<std::size_t> rising;
+    for (std::size_t i = 1; i < audio.size(); ++i)
+        if (audio[i - 1] < middle && audio[i] >= middle) rising.push_back(i);
+    ASSERT_GE(rising.size(), 2u);
+    const double rate = c.sound().settings().sampleRate;
+    const double span = static_cast<double>(rising.back() - rising.front()) / rate;
+    const double hz = static_cast<double>(rising.size() - 1) / span;
+    EXPECT_NEAR(hz, 1.5e6 / (16 * 187), 5);
+    EXPECT_NEAR(span, 0.3, 0.03);
+    // And switched off again: channel A's amplitude 0, every tone and noise off in the mixer.
+    const auto& regs = c.ay().state().regs;
+    EXPECT_EQ(regs[8], 0);
+    EXPECT_EQ(regs[7] & 0x3F, 0x3F);
 }
 
 // The test pattern on the tube: the border on the face's edges, the cross, the circle of 32
