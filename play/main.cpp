@@ -16,6 +16,7 @@
 #include <iterator>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -77,6 +78,7 @@ struct Run {
     PadState scriptPads;
     bool virtualTime = false;
     std::unique_ptr<AudioRing> audio;  // the window's sound, when it plays any
+    bool programEndsOnItsOwn = false;  // its end and status are the run's, not a failure
 };
 Run* run = nullptr;
 
@@ -132,10 +134,10 @@ constexpr bool kProgramEndsOnItsOwn = false;
         const Recorder::Closing closing = run->recorder->finish(Console::instance().now());
         std::fprintf(closing.error ? stderr : stdout, "%s%s\n", closing.error ? "quastron-play: " : "",
                      closing.line.c_str());
-        // A program of its own (built with the SDK) ends when it is done, with a status that
-        // is the launcher's; for the built-in programs, which never end by themselves, an end
-        // before the span is the recording's failure.
-        const bool programsOwnEnd = kProgramEndsOnItsOwn && closing.status == Recorder::kEndedEarly;
+        // A program of its own (built with the SDK) and the self-test end when they are done,
+        // with a status that is the launcher's; for the other built-in programs, which never
+        // end by themselves, an end before the span is the recording's failure.
+        const bool programsOwnEnd = run->programEndsOnItsOwn && closing.status == Recorder::kEndedEarly;
         if (!programsOwnEnd && (closing.status == Recorder::kWriteFailed || status == EXIT_SUCCESS)) {
             status = closing.status;
         }
@@ -266,6 +268,7 @@ int launch(int argc, char** argv) {
         std::fprintf(stderr, "quastron-play: no program to run\n");
         return EXIT_FAILURE;
     }
+    run->programEndsOnItsOwn = kProgramEndsOnItsOwn || std::string_view(program->name) == "selftest";
 
     if (o.frontEnd == Options::FrontEnd::Record) {
         std::vector<InputEvent> script;

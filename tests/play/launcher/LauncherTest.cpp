@@ -84,6 +84,31 @@ TEST(Recorder, DemoRunWritesCheckedSnapshotsAndADeterministicSummary) {
     EXPECT_EQ(brightestNear(late, late.width / 2, noseUp, 3), 0);
 }
 
+#ifdef QUASTRON_PLAY_HAS_SELFTEST
+// The self-test run by the launcher: it ends by itself once its checks are done, with its
+// verdict as the launcher's status, and its test pattern is on the tube meanwhile.
+TEST(Recorder, TheSelftestRunsToItsEndWithItsVerdict) {
+    const fs::path dir = outputDir("selftest");
+    const int status = shell("timeout 300 " + kLauncher + " --program selftest --record " + dir.string() +
+                             " --seconds 60 --every 0 > " + (dir / "stdout.txt").string() + " 2>&1");
+    const std::string out = readFile(dir / "stdout.txt");
+    EXPECT_EQ(status, 0) << out;
+    unsigned passed = 0;
+    for (const std::string& line : linesOf(out)) passed += line.rfind("PASS  ", 0) == 0;
+    EXPECT_EQ(passed, 11u) << out;
+    EXPECT_EQ(out.find("FAIL  "), std::string::npos) << out;
+    EXPECT_NE(out.find("11 of 11 checks passed"), std::string::npos) << out;
+    EXPECT_NE(out.find("the program ended after"), std::string::npos) << out;
+    // The last refreshes show the pattern: the border's 4 lines, the cross's 2, the circle's
+    // 32 sides and the 8 brightness steps.
+    const std::vector<std::string> rows = linesOf(readFile(dir / "summary.txt"));
+    ASSERT_GE(rows.size(), 3u);
+    unsigned long number = 0, lineCount = 0;
+    double start = 0;
+    ASSERT_EQ(std::sscanf(rows.back().c_str(), "%lu %lf %lu", &number, &start, &lineCount), 3) << rows.back();
+    EXPECT_GE(lineCount, 46u) << rows.back();
+}
+#endif
 
 // Runs the launcher in a 400 x 520 window on a virtual display for `seconds`, and grabs the
 // screen while it still runs.
