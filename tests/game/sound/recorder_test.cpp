@@ -18,6 +18,7 @@
 #include "effect_frames.h"
 #include "game/quastron.h"
 #include "game/sound.h"
+#include "TestFiles.h"
 
 namespace gamesound {
 namespace {
@@ -34,20 +35,10 @@ struct Event {
 
 // Each test process records on its own (CTest runs the cases as processes side by side).
 fs::path outputDir(const std::string& name) {
-    const char* base = std::getenv("QUASTRON_TEST_OUTPUT");
-    const fs::path dir = fs::path(base ? base : fs::temp_directory_path().string()) /
-                         ("game-sound-" + name + "-" + std::to_string(::getpid()));
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    return dir;
+    return quastron::test::freshOutputDir("game-sound-" + name + "-" + std::to_string(::getpid()));
 }
 
-std::string readFile(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+using quastron::test::readFile;
 
 std::string capture(const std::string& command) {
     std::string out;

@@ -18,26 +18,17 @@
 #include <string>
 #include <vector>
 
+#include "TestFiles.h"
+
 namespace launcher_test {
 
 namespace fs = std::filesystem;
 
 inline const std::string kLauncher = QUASTRON_PLAY_BINARY;
 
-inline fs::path outputDir(const std::string& name) {
-    const char* base = std::getenv("QUASTRON_TEST_OUTPUT");
-    fs::path dir = fs::path(base ? base : fs::temp_directory_path().string()) / ("launcher-" + name);
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    return dir;
-}
+inline fs::path outputDir(const std::string& name) { return quastron::test::freshOutputDir("launcher-" + name); }
 
-inline std::string readFile(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+using quastron::test::readFile;
 
 inline std::vector<std::string> linesOf(const std::string& text) {
     std::vector<std::string> out;

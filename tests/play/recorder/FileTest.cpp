@@ -18,26 +18,16 @@
 
 #include "play/OutputFile.h"
 #include "play/WavFile.h"
+#include "TestFiles.h"
 
 namespace quastron::play {
 namespace {
 
 namespace fs = std::filesystem;
 
-fs::path outputDir(const std::string& name) {
-    const char* base = std::getenv("QUASTRON_TEST_OUTPUT");
-    fs::path dir = fs::path(base ? base : fs::temp_directory_path().string()) / ("recorder-files-" + name);
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    return dir;
-}
+using quastron::test::readFile;
 
-std::string readFile(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+fs::path outputDir(const std::string& name) { return quastron::test::freshOutputDir("recorder-files-" + name); }
 
 std::uint32_t le32(const std::string& b, std::size_t at) {
     return static_cast<std::uint32_t>(static_cast<unsigned char>(b[at])) |

@@ -18,26 +18,17 @@
 #include <utility>
 #include <vector>
 
+#include "TestFiles.h"
+
 namespace {
 
 namespace fs = std::filesystem;
 
 const std::string kLauncher = QUASTRON_PLAY_BINARY;
 
-fs::path outputDir(const std::string& name) {
-    const char* base = std::getenv("QUASTRON_TEST_OUTPUT");
-    fs::path dir = fs::path(base ? base : fs::temp_directory_path().string()) / ("recorder-" + name);
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    return dir;
-}
+using quastron::test::readFile;
 
-std::string readFile(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+fs::path outputDir(const std::string& name) { return quastron::test::freshOutputDir("recorder-" + name); }
 
 int shell(const std::string& command) {
     const int status = std::system(command.c_str());

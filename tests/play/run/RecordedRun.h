@@ -3,19 +3,13 @@
 #pragma once
 
 #include <filesystem>
-#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
-namespace quastron::test {
+#include "TestFiles.h"
 
-inline std::string readFile(const std::filesystem::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+namespace quastron::test {
 
 // A word for sh, in single quotes.
 inline std::string quoted(const std::string& s) {

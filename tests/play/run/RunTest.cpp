@@ -21,13 +21,7 @@ using quastron::test::readFile;
 using quastron::test::RefreshLine;
 using quastron::test::summary;
 
-fs::path outputDir(const std::string& name) {
-    const char* base = std::getenv("QUASTRON_TEST_OUTPUT");
-    fs::path dir = fs::path(base ? base : fs::temp_directory_path().string()) / ("run-" + name);
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    return dir;
-}
+fs::path outputDir(const std::string& name) { return quastron::test::freshOutputDir("run-" + name); }
 
 struct Ran {
     int status = -1;  // the exit status, -1 if the launcher itself did not exit
