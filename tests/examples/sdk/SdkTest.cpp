@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "RecordedRun.h"
+#include "ShippedSettings.h"
 
 namespace {
 
@@ -112,12 +113,8 @@ void theTurningWireframeWritesItsTitleAndFrameCount() {
     // sizes 1.0 (twice the shipped settings', which fit it onto the face): the runs get
     // settings of their own with those sizes, and the frame that holds all of that screen.
     const fs::path big = root() / "big-picture";
-    fs::create_directories(big / "settings");
-    std::string image = readFile(fs::path(QUASTRON_FITTED_SETTINGS_DIR) / "default");
-    ASSERT_EQ(image.size(), 1024u);
-    const float sizes[2] = {1.0f, 1.0f};
-    std::memcpy(image.data() + 16, sizes, sizeof sizes);  // sizeX, sizeY (the host is little-endian)
-    std::ofstream(big / "settings" / "default", std::ios::binary) << image;
+    ASSERT_TRUE(
+        quastron::test::writeSettingsWithSizes(fs::path(QUASTRON_FITTED_SETTINGS_DIR) / "default", big, 1.0f, 1.0f));
     for (const char* build : kBuilds) {
         int status = -1;
         const std::string name = std::string("wireframe-") + build;

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "LauncherSupport.h"
+#include "ShippedSettings.h"
 
 namespace {
 
@@ -638,12 +639,8 @@ TEST(Terminal, GameShipTurnsInTheBrailleTube) {
     // frame or two; if something crosses the ship, the next start is tried.
     // The working directory's settings: the shipped ones with both sizes doubled.
     const fs::path bigPicture = outputDir("terminal-big-picture");
-    fs::create_directories(bigPicture / "settings");
-    std::string image = readFile(fs::path(QUASTRON_FITTED_SETTINGS_DIR) / "default");
-    ASSERT_EQ(image.size(), 1024u);
-    const float sizes[2] = {1.0f, 0.75f};
-    std::memcpy(image.data() + 16, sizes, sizeof sizes);  // sizeX, sizeY (the host is little-endian)
-    std::ofstream(bigPicture / "settings" / "default", std::ios::binary) << image;
+    ASSERT_TRUE(quastron::test::writeSettingsWithSizes(fs::path(QUASTRON_FITTED_SETTINGS_DIR) / "default", bigPicture,
+                                                       1.0f, 0.75f));
     for (const char* clock : {"1000000000", "1100000000", "1200000000"}) {
         SCOPED_TRACE(clock);
         // A large terminal, the face's framing and a picture twice the size of the shipped
