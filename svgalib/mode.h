@@ -33,6 +33,8 @@ extern bool rgbPalette;
 // controller is read afresh).
 void frameBoundary();
 void boundaryIfDue();
+// Timer 2 has run out (the VIA's IFR, read on the bus): the refresh period is over.
+bool refreshPeriodOver();
 
 // A line or a pixel in screen coordinates of the current mode, in the current brightness
 // (beamintensity): the refresh check, then one queued line. Nothing when the brightness is

@@ -11,22 +11,18 @@
 #include "vecsvga.h"
 #include "vectrexInterface.h"
 #include "vga.h"
-#include "viabus/viabus.h"
 
 namespace {
 
 // Set by vga_clear: the next boundary shows what was drawn after it, even if that is nothing.
 bool pictureCleared = false;
 
-constexpr std::uint16_t kViaIfr = 0xD00D;  // VIA interrupt flag register
-constexpr std::uint8_t kIfrTimer2 = 0x20;  // timer 2 has run out: the refresh period is over
-
 }  // namespace
 
 namespace quastron::svgalib {
 
 void boundaryIfDue() {
-    if (svgalib_initialised && (vectrexread(kViaIfr) & kIfrTimer2)) frameBoundary();
+    if (svgalib_initialised && refreshPeriodOver()) frameBoundary();
 }
 
 // One refresh of the screen (__vecsvga_refresh): the picture drawn since the last one, or the

@@ -55,6 +55,8 @@ void screenPixel(int x, int y) {
     v_directDraw32(vx, vy, nextUnit(vx), vy, beamintensity);
 }
 
+bool refreshPeriodOver() { return (vectrexread(kViaIfr) & kIfrTimer2) != 0; }
+
 void screenRun(int x, int y, int n) {
     if (n <= 1) {
         screenPixel(x, y);
@@ -94,7 +96,7 @@ int vga_drawpixel(int x, int y) {
 
 void __vecsvga_recalcheck(void) {
     if (!svgalib_initialised) return;
-    if ((vectrexread(kViaIfr) & kIfrTimer2) == 0) return;
+    if (!refreshPeriodOver()) return;
     if (__vecsvga_wholeframes)
         v_WaitRecal_buffered(0);
     else
