@@ -91,7 +91,6 @@ void Beam::refreshStarted(Tick at) {
     tube_.endRefresh(at);
 }
 
-
 void Beam::flush(Tick at) {
     advanceTo(at);
     if (state_.pieceOpen) {

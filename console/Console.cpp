@@ -75,7 +75,6 @@ void Console::resetButton() {
     syncIrq(now());
 }
 
-
 void Console::advance(Tick dt) {
     checkHalt();
     clock_.wait(dt, clock_.mode() == Clock::Mode::RealTime && holdingTime());
@@ -86,8 +85,6 @@ void Console::sync() {
     runTo(now());
     sound_.renderTo(now());
 }
-
-
 
 void Console::runEventsTo(Tick to) {
     for (;;) {
@@ -126,7 +123,6 @@ std::optional<std::uint8_t> Console::busCycle(const BusRequest& request, Tick at
     syncIrq(at);
     return value;
 }
-
 
 void Console::gpioWrite(unsigned word, std::uint32_t value) {
     checkHalt();

@@ -253,7 +253,6 @@ void Via6522::processEventsUntil(Tick at) {
     for (Tick e = nextEventAt(); e <= at; e = nextEventAt()) processEventsAt(e);
 }
 
-
 // ---------------------------------------------------------------------------------------
 // Power-up and reset
 

@@ -57,7 +57,6 @@ int vga_setmode(int mode) {
     return modeRecord(mode) ? 0 : -1;
 }
 
-
 // A mode without a record has no screen to map from: its coordinates all land on the
 // zero point, and the drawing calls draw nothing in it.
 std::int32_t __vecsvga_scalexcoordinate(std::int32_t x) {
