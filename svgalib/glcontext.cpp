@@ -70,7 +70,7 @@ int setMode(int m, bool isVirtual) {
     unsigned char type = CONTEXT_LINEAR;
     if (isVirtual) type = CONTEXT_VIRTUAL;
     else if (r->colors == 16) type = CONTEXT_PLANAR16;
-    describe(currentcontext, r->xdim, r->ydim, r->bytesperpixel > 0 ? r->bytesperpixel : 1, bitsOf(*r), vbuf, type);
+    describe(currentcontext, r->xdim, r->ydim, bpp, bitsOf(*r), vbuf, type);
     currentcontext.colors = r->colors;
     return 0;
 }
