@@ -100,12 +100,7 @@ void Console::runEventsTo(Tick to) {
             board_.runEvent();
         }
     }
-    if (to > viaAt_) {
-        via_->advanceTo(to);
-        viaAt_ = to;
-    }
-    beam_.advanceTo(to);
-    syncIrq(to);
+    settleAt(to);
 }
 
 std::optional<std::uint8_t> Console::busCycle(const BusRequest& request, Tick at) {

@@ -181,17 +181,21 @@ private:
     void runTo(Tick to) {
         const Tick viaNext = via_->nextEventAt();
         if (settings_.fastPaths && to < board_.nextEventAt() && (to < viaNext || viaNext <= viaAt_)) {
-            if (to > viaAt_) {
-                via_->advanceTo(to);
-                viaAt_ = to;
-            }
-            beam_.advanceTo(to);
-            syncIrq(to);
+            settleAt(to);
             return;
         }
         runEventsTo(to);
     }
     void runEventsTo(Tick to);
+    // With every event before `to` run: the VIA, the beam and the IRQ line brought up to it.
+    void settleAt(Tick to) {
+        if (to > viaAt_) {
+            via_->advanceTo(to);
+            viaAt_ = to;
+        }
+        beam_.advanceTo(to);
+        syncIrq(to);
+    }
     void syncIrq(Tick at) { board_.setIrq(via_->irqActive(), at); }
     // In real time, console time keeps to the virtual costs (never passing the host's clock)
     // while a bus cycle is in flight, and also while the beam draws or sweeps: there a host
