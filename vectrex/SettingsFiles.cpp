@@ -199,9 +199,7 @@ SaveResult rewriteInPlace(const Target& t, const void* data, std::size_t size, i
     if (ok) written = 1;
     ok = ok && ftruncate(fd, static_cast<off_t>(size)) == 0 && fsync(fd) == 0;
     if (!ok) written = 0;
-    const int e = errno;
-    close(fd);
-    errno = e;
+    closeKeepingErrno(fd);
     return ok ? SaveResult::Saved : SaveResult::NotWritten;
 }
 
