@@ -82,6 +82,16 @@ void rebuild(const Controls& c) {
     for (Scancode s : kControllerKeys) state[s] = keys[s];
 }
 
+// The controller went from `before` to `now`: the program's handler hears of each key that
+// changed, or else the table is rebuilt.
+void keysChanged(const Controls& before, const Controls& now) {
+    if (handler) {
+        tellHandler(before, now);
+    } else {
+        rebuild(now);
+    }
+}
+
 }  // namespace
 
 extern "C" {
@@ -103,11 +113,7 @@ int keyboard_update(void) {
     readController();
     const Controls now = lastRead();
     if (now == before) return 0;
-    if (handler) {
-        tellHandler(before, now);
-    } else {
-        rebuild(now);
-    }
+    keysChanged(before, now);
     return 1;
 }
 
@@ -130,11 +136,7 @@ void keyboard_waitforupdate(void) {
         }
         readController();
     }
-    if (handler) {
-        tellHandler(before, lastRead());
-    } else {
-        rebuild(lastRead());
-    }
+    keysChanged(before, lastRead());
 }
 
 int keyboard_init_return_fd(void) {
