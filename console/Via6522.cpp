@@ -96,6 +96,11 @@ std::uint8_t Via6522::portBInputLines(Tick at) {
     return portBInput_ ? portBInput_(state_.pins, at) : 0xFF;
 }
 
+std::uint8_t Via6522::readPortA(Tick at) {
+    // With latching on, the input lines read as they were at CA1's last active edge.
+    return (state_.acr & AcrPALatch) ? state_.paLatched : portAInputLines(at);
+}
+
 std::uint8_t Via6522::readPortB(Tick at) {
     const State& s = state_;
     // With latching on, the input lines read as they were at CB1's last active edge.
@@ -343,10 +348,10 @@ std::uint8_t Via6522::read(std::uint8_t reg, Tick at) {
         if (!isIndependent(cb2Control())) s.ifr &= ~IrqCB2;
         break;
     case ORA:
-        v = (s.acr & AcrPALatch) ? s.paLatched : portAInputLines(at);
+        v = readPortA(at);
         portAAccessed(at);
         break;
-    case ORA_NH: v = (s.acr & AcrPALatch) ? s.paLatched : portAInputLines(at); break;
+    case ORA_NH: v = readPortA(at); break;
     case DDRB: v = s.ddrb; break;
     case DDRA: v = s.ddra; break;
     case T1CL:

@@ -227,6 +227,7 @@ private:
     void writeAcr(std::uint8_t value, Tick at);
     void portAAccessed(Tick at);
     void portBWritten(Tick at);
+    std::uint8_t readPortA(Tick at);
     std::uint8_t readPortB(Tick at);
 
     Settings settings_{};
