@@ -60,9 +60,8 @@ void brailleRowsInto(const console::TubeImage& image, float threshold, std::vect
 
 std::vector<std::string> braillePicture(const console::Refresh& refresh, int columns, int rows,
                                         console::Framing framing) {
-    console::TubeImage image(columns * 2, rows * 4);
-    image.draw(refresh, console::frameFor(refresh, framing), kBrailleGain);
-    return brailleRows(image, kBrailleThreshold);
+    BrailleCanvas canvas;
+    return canvas.draw(refresh, columns, rows, framing);
 }
 
 const std::vector<std::string>& BrailleCanvas::draw(const console::Refresh& refresh, int columns, int rows,
