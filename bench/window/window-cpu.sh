@@ -9,6 +9,7 @@ launcher=${1:?launcher binary}
 seconds=${2:-10}
 screen=${3:-1280x1024}
 shift $(( $# < 3 ? $# : 3 ))
+. "$(dirname "$0")/../thread-cpu.sh"
 work=$(mktemp -d)
 trap 'kill "$xpid" "$lpid" 2>/dev/null || true; wait 2>/dev/null || true; rm -rf "$work"' EXIT
 exec 3> "$work/display"
@@ -19,30 +20,9 @@ export DISPLAY=":$(head -n1 "$work/display")"
 "$launcher" --window --no-sound --clock 1000000000 "$@" > "$work/log" 2>&1 &
 lpid=$!
 sleep 3
-hz=$(getconf CLK_TCK)
-snapshot() {  # tid name ticks, one line per thread
-  for t in /proc/"$lpid"/task/*; do
-    [ -r "$t/stat" ] || continue
-    stat=$(cat "$t/stat")
-    name=$(cat "$t/comm")
-    rest=${stat##*) }
-    set -- $rest
-    tid=${t##*/}
-    # The launcher's first thread runs the window; its other own thread runs the program.
-    if [ "$tid" = "$lpid" ]; then name=window; elif [ "$name" = quastron-play ]; then name=program; fi
-    echo "$tid ${name// /_} $(( ${12} + ${13} ))"
-  done
+# The launcher's first thread runs the window; its other own thread runs the program; the
+# rest (SDL's, the rasteriser's) go by their own names.
+thread_name() {
+  if [ "$1" = "$lpid" ]; then name=window; elif [ "$2" = quastron-play ]; then name=program; else name=${2// /_}; fi
 }
-snapshot > "$work/before"
-start=$(date +%s.%N)
-sleep "$seconds"
-snapshot > "$work/after"
-end=$(date +%s.%N)
-kill -0 "$lpid" 2>/dev/null || { echo "the launcher ended early:"; cat "$work/log"; exit 1; }
-awk -v hz="$hz" -v span="$(echo "$end - $start" | bc -l)" '
-  NR == FNR { before[$1] = $3; next }
-  { used = ($3 - before[$1]) / hz / span * 100; total += used; n = $2; sub(/-[0-9]+$/, "", n); byName[n] += used }
-  END {
-    for (n in byName) if (byName[n] >= 0.5) printf "  %-16s %5.1f %%\n", n, byName[n]
-    printf "total            %5.1f %% of one core\n", total
-  }' "$work/before" "$work/after"
+thread_cpu "$lpid" "$seconds" 0.5 "$work" "$work/log"
