@@ -2,13 +2,19 @@
 # the build was configured for (BINDIR, UNITDIR, STATEDIR, DATADIR): the program, its unit,
 # and the shipped settings FITTED as the game's settings/default; then installs again over a
 # console's own settings and checks that they are left alone.
+
+# The build installed into STAGING; its output in `out`. WHAT names the install if it fails.
+macro(install_into_staging what)
+  execute_process(COMMAND ${CMAKE_COMMAND} -E env DESTDIR=${STAGING}
+                          ${CMAKE_COMMAND} --install ${BUILD_DIR}
+                  RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE out)
+  if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "${what} failed (${rc}):\n${out}")
+  endif()
+endmacro()
+
 file(REMOVE_RECURSE ${STAGING})
-execute_process(COMMAND ${CMAKE_COMMAND} -E env DESTDIR=${STAGING}
-                        ${CMAKE_COMMAND} --install ${BUILD_DIR}
-                RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE out)
-if(NOT rc EQUAL 0)
-  message(FATAL_ERROR "install failed (${rc}):\n${out}")
-endif()
+install_into_staging("install")
 message(STATUS "${out}")
 
 set(program ${STAGING}${BINDIR}/quastron)
@@ -44,12 +50,7 @@ endforeach()
 # again (an upgrade) leaves it as it is.
 set(own "this console's calibration, saved by its calibration screen")
 file(WRITE ${settings}/default "${own}")
-execute_process(COMMAND ${CMAKE_COMMAND} -E env DESTDIR=${STAGING}
-                        ${CMAKE_COMMAND} --install ${BUILD_DIR}
-                RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE out)
-if(NOT rc EQUAL 0)
-  message(FATAL_ERROR "second install failed (${rc}):\n${out}")
-endif()
+install_into_staging("second install")
 file(READ ${settings}/default after)
 if(NOT after STREQUAL own)
   message(FATAL_ERROR "the install overwrote the console's own ${settings}/default:\n${out}")
