@@ -31,7 +31,7 @@ if(TARGET quastron)
 endif()
 # The launcher and programs built with the SDK read the shipped settings from there where
 # their working directory has none.
-install(FILES ${QUASTRON_FITTED_SETTINGS_DIR}/default DESTINATION ${CMAKE_INSTALL_DATADIR}/quastron/settings
-        COMPONENT launcher)
-install(FILES ${QUASTRON_FITTED_SETTINGS_DIR}/default DESTINATION ${CMAKE_INSTALL_DATADIR}/quastron/settings
-        COMPONENT sdk)
+foreach(component launcher sdk)
+  install(FILES ${QUASTRON_FITTED_SETTINGS_DIR}/default DESTINATION ${CMAKE_INSTALL_DATADIR}/quastron/settings
+          COMPONENT ${component})
+endforeach()

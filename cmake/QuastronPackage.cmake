@@ -65,14 +65,10 @@ foreach(component console launcher)
           DESTINATION ${quastron_doc_dir} COMPONENT ${component})
   install(FILES ${quastron_pkg_dir}/lintian-overrides DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides
           RENAME quastron COMPONENT ${component})
-endforeach()
-foreach(page ${quastron_console_pages})
-  string(REGEX REPLACE ".*\\." "" section ${page})
-  install(FILES ${quastron_pkg_dir}/${page}.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man${section} COMPONENT console)
-endforeach()
-foreach(page ${quastron_launcher_pages})
-  string(REGEX REPLACE ".*\\." "" section ${page})
-  install(FILES ${quastron_pkg_dir}/${page}.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man${section} COMPONENT launcher)
+  foreach(page ${quastron_${component}_pages})
+    string(REGEX REPLACE ".*\\." "" section ${page})
+    install(FILES ${quastron_pkg_dir}/${page}.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man${section} COMPONENT ${component})
+  endforeach()
 endforeach()
 
 # ---- CPack
