@@ -28,10 +28,10 @@ echo "$attrs" | grep -q 'Tag_THUMB_ISA_use: Thumb-2' && fail "carries Thumb-2 co
 # instructions (ARMv6 has its barriers as CP15 operations). Thumb code is marked by $t
 # mapping symbols; the attribute above says it is Thumb-1 at most, and the code has none.
 disasm=$(arm-linux-gnueabi-objdump -d --no-show-raw-insn "$prog")
-beyond=$(printf '%s\n' "$disasm" | grep -cE $'\t(movw|movt|dmb|dsb|isb|sdiv|udiv|ubfx|sbfx|bfi|bfc|rbit|mls)(\t|$| )' || true)
-[ "$beyond" -eq 0 ] || {
-  printf '%s\n' "$disasm" | grep -E $'\t(movw|movt|dmb|dsb|isb|sdiv|udiv|ubfx|sbfx|bfi|bfc|rbit|mls)(\t|$| )' | head -n 5 >&2
-  fail "$beyond instructions beyond ARMv6"
+beyond=$(grep -E $'\t(movw|movt|dmb|dsb|isb|sdiv|udiv|ubfx|sbfx|bfi|bfc|rbit|mls)(\t|$| )' <<<"$disasm" || true)
+[ -z "$beyond" ] || {
+  printf '%s\n' "$beyond" | head -n 5 >&2
+  fail "$(printf '%s\n' "$beyond" | wc -l) instructions beyond ARMv6"
 }
 thumb=$(arm-linux-gnueabi-readelf -s "$prog" | awk '$8 ~ /^\$t/' | wc -l)
 echo "instructions beyond ARMv6: 0; Thumb code regions: $thumb"
