@@ -30,21 +30,20 @@ if [ ${#missing[@]} -gt 0 ] || [ $need_update -eq 1 ]; then
   [ ${#missing[@]} -eq 0 ] || apt_get install -y --no-install-recommends "${missing[@]}"
 fi
 
+# A target package unpacked under SYSROOT-DIR/ARCH, unless HEADER is there already.
+unpack() {  # package arch header
+  local root="$sysroots/$2"
+  [ ! -f "$root/usr/include/$3" ] || return 0
+  mkdir -p "$root" "$sysroots/debs"
+  (cd "$sysroots/debs" && apt-get download "$1:$2" >/dev/null 2>&1)
+  dpkg-deb -x "$(ls "$sysroots"/debs/"$1"_*_"$2".deb | head -n 1)" "$root"
+}
+
 for arch in armel armhf; do
-  root="$sysroots/$arch"
-  if [ ! -f "$root/usr/include/bcm2835.h" ]; then
-    mkdir -p "$root" "$sysroots/debs"
-    (cd "$sysroots/debs" && apt-get download "libbcm2835-dev:$arch" >/dev/null 2>&1)
-    dpkg-deb -x "$(ls "$sysroots"/debs/libbcm2835-dev_*_"$arch".deb | head -n 1)" "$root"
-  fi
+  unpack libbcm2835-dev "$arch" bcm2835.h
 done
 
 # zlib for the emulated console's snapshots, built for armel: its -dev package asks for the
 # target's libc as a package, which the cross compiler carries itself, so it is unpacked
 # into the sysroot as well (the build links its static library).
-root="$sysroots/armel"
-if [ ! -f "$root/usr/include/zlib.h" ]; then
-  mkdir -p "$root" "$sysroots/debs"
-  (cd "$sysroots/debs" && apt-get download "zlib1g-dev:armel" >/dev/null 2>&1)
-  dpkg-deb -x "$(ls "$sysroots"/debs/zlib1g-dev_*_armel.deb | head -n 1)" "$root"
-fi
+unpack zlib1g-dev armel zlib.h
