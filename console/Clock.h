@@ -64,6 +64,10 @@ public:
     // host's now (unless a cycle is in flight, as for charge) and is waited out on the host.
     void wait(Tick dt, bool holding);
 
+    // Virtual time only: console time moves on by `dt` ticks of its own (a wait of the
+    // program's the console has worked out without it).
+    void skip(Tick dt) { state_.now += dt; }
+
     // The console was stopped for `host` of the host's time (a paused front end): in real
     // time the clock goes on from where it stood, as if that time had not passed. Virtual
     // time does not move while nothing runs, so it is not affected.

@@ -1,9 +1,25 @@
 #include "console/Console.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
 namespace quastron::console {
+
+namespace {
+
+// The VIA registers a read leaves as they were: no flag cleared, no handshake, no shift.
+constexpr bool readLeavesViaAlone(std::uint8_t reg) {
+    switch (static_cast<Via6522::Reg>(reg & 15)) {
+    case Via6522::DDRB: case Via6522::DDRA: case Via6522::T1CH: case Via6522::T1LL: case Via6522::T1LH:
+    case Via6522::T2CH: case Via6522::ACR: case Via6522::PCR: case Via6522::IFR: case Via6522::IER:
+        return true;
+    default:
+        return false;
+    }
+}
+
+}  // namespace
 
 Console::Halted::Halted(Tick when)
     : std::runtime_error("emulated console halted at tick " + std::to_string(when) + " (VIA cycle " +
@@ -51,6 +67,68 @@ void Console::powerUp() {
     syncIrq(0);
     gpioTrace_.clear();
     viaTrace_.clear();
+    unsettled_ = 0;
+    pollingWait_ = false;
+    decideSkipping();
+}
+
+void Console::decideSkipping() {
+    skipping_ = settings_.fastPaths && clock_.mode() == Clock::Mode::Virtual && !tracingGpio_ && !tracingVia_ &&
+                settings_.boardFaults.answersFor == 0;
+    polls_.restart();
+    reread_.forget();
+}
+
+Tick Console::nextChangeAt() const {
+    Tick next = via_->nextEventAt();
+    if (next <= viaAt_) next = InterfaceBoard::kNever;  // already brought past it
+    if (settings_.haltAt != 0 && settings_.haltAt < next) next = settings_.haltAt;
+    return next;
+}
+
+void Console::skipRereads(Tick at) {
+    // The reads come every `cost` ticks; the first one at or after the change sees it.
+    const Tick cost = now() - at;
+    const Tick change = std::min(board_.nextEventAt(), nextChangeAt());
+    if (cost == 0 || change == InterfaceBoard::kNever || change <= now()) return;
+    const Tick reads = (change - now() + cost - 1) / cost;
+    clock_.skip(reads * cost);
+}
+
+std::uint64_t Console::pinsDigest() const {
+    const GpioBlock::State& g = gpio_.state();
+    std::uint64_t h = 0;
+    const auto add = [&h](std::uint64_t v) { h = PollSkip::mix(h ^ v); };
+    for (const std::uint32_t f : g.fsel) add(f);
+    add(g.outputs | static_cast<std::uint64_t>(g.latch) << 32);
+    add(g.events | static_cast<std::uint64_t>(g.rising) << 32);
+    add(g.falling | static_cast<std::uint64_t>(g.high) << 32);
+    add(g.low | static_cast<std::uint64_t>(g.asyncRising) << 32);
+    add(g.asyncFalling | static_cast<std::uint64_t>(g.pudControl) << 32);
+    add(g.pullUp | static_cast<std::uint64_t>(g.pullDown) << 32);
+    add(g.driven | static_cast<std::uint64_t>(g.drivenHigh) << 32);
+    add(g.levels);
+    return h;
+}
+
+void Console::beginPass() {
+    const Tick at = now();
+    const auto repeat =
+        polls_.passBegins({at, pinsDigest(), viaAccesses_, board_.state().completed, unsettled_ + via_->eventsRun()});
+    if (!repeat || repeat->length == 0) return;
+    // Whole repeats that end before the next change, one kept in hand; a wait with nothing
+    // to end it (it would poll for ever) goes on in steps of a second.
+    constexpr Tick kLongest = 3'000'000'000;
+    const Tick change = nextChangeAt();
+    const Tick room = change == InterfaceBoard::kNever ? kLongest : std::min(change - at, kLongest);
+    const std::uint64_t repeats = room / repeat->length;
+    if (repeats < 2) return;
+    const std::uint64_t skipped = repeats - 1;
+    clock_.skip(skipped * repeat->length);
+    viaAccesses_ += skipped * repeat->viaAccesses;
+    board_.countSkipped(skipped * repeat->boardCycles);
+    polls_.restart();
+    runTo(now());
 }
 
 void Console::wireSound() {
@@ -71,12 +149,14 @@ void Console::wireSound() {
 
 void Console::resetButton() {
     runTo(now());
+    ++unsettled_;
     via_->reset(now());
     syncIrq(now());
 }
 
 void Console::advance(Tick dt) {
     checkHalt();
+    noteAccess(Access::Delay, 0, dt);
     clock_.wait(dt, clock_.mode() == Clock::Mode::RealTime && holdingTime());
     runTo(now());
 }
@@ -110,6 +190,7 @@ std::optional<std::uint8_t> Console::busCycle(const BusRequest& request, Tick at
     viaAt_ = at;
     ++viaAccesses_;
     std::uint8_t value = request.data;
+    if (request.write || !readLeavesViaAlone(request.address)) ++unsettled_;
     if (request.write)
         via_->write(request.address, request.data, at);
     else
@@ -122,6 +203,15 @@ std::optional<std::uint8_t> Console::busCycle(const BusRequest& request, Tick at
 void Console::gpioWrite(unsigned word, std::uint32_t value) {
     checkHalt();
     runTo(now());
+    if (skipping_) {
+        // In a polling wait, a request line about to rise on an idle board begins a bus cycle:
+        // a pass of the wait.
+        constexpr std::uint32_t kRequests = 1u << board_pin::Request | 1u << board_pin::RequestDeferred;
+        if (pollingWait_ && word == GpioBlock::GPSET0 && (value & kRequests & ~gpio_.levels()) != 0 &&
+            board_.state().phase == InterfaceBoard::Phase::Idle)
+            beginPass();
+        noteAccess(Access::GpioWrite, word, value);
+    }
     const std::uint32_t before = gpio_.levels();
     gpio_.write(word, value, now());
     if (tracingGpio_) gpioTrace_.push_back({word, value, true, now()});
@@ -133,6 +223,7 @@ std::uint32_t Console::timerRead(unsigned word) {
     checkHalt();
     runTo(now());
     const std::uint32_t value = timer_.read(word, clock_.toPi(now()));
+    noteAccess(Access::TimerRead, word, value);
     charge(settings_.timerReadCost);
     return value;
 }
@@ -140,6 +231,7 @@ std::uint32_t Console::timerRead(unsigned word) {
 void Console::timerWrite(unsigned word, std::uint32_t value) {
     checkHalt();
     runTo(now());
+    noteAccess(Access::TimerWrite, word, value);
     timer_.write(word, value);
     charge(settings_.timerWriteCost);
 }
@@ -147,11 +239,13 @@ void Console::timerWrite(unsigned word, std::uint32_t value) {
 void Console::traceGpio(bool on) {
     tracingGpio_ = on;
     gpioTrace_.clear();
+    decideSkipping();
 }
 
 void Console::traceVia(bool on) {
     tracingVia_ = on;
     viaTrace_.clear();
+    decideSkipping();
 }
 
 }  // namespace quastron::console

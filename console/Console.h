@@ -25,6 +25,7 @@
 #include "console/Controllers.h"
 #include "console/GpioBlock.h"
 #include "console/InterfaceBoard.h"
+#include "console/PollSkip.h"
 #include "console/SoundOutput.h"
 #include "console/SystemTimer.h"
 #include "console/Time.h"
@@ -68,8 +69,9 @@ public:
         Tick handshakeDelay = 50 * kTicksPerNs;
 
         // The console's shortcuts (the VIA's kept next event, nothing-due accesses, the sound
-        // chip's steady output). Off, everything is worked out afresh at every access: slower,
-        // and a reference run the shortcuts must match bit for bit.
+        // chip's steady output, and in virtual time the program's repeated polls skipped over,
+        // see PollSkip). Off, everything is worked out afresh at every access and every poll is
+        // made: slower, and a reference run the shortcuts must match bit for bit.
         bool fastPaths = true;
 
         // Tests of waits that never end: once console time reaches this tick, the next
@@ -157,14 +159,25 @@ public:
     std::uint32_t gpioRead(unsigned word) {
         checkHalt();
         runTo(now());
+        const Tick at = now();
         const std::uint32_t value = gpio_.read(word);
-        if (tracingGpio_) gpioTrace_.push_back({word, value, false, now()});
+        if (tracingGpio_) gpioTrace_.push_back({word, value, false, at});
         charge(settings_.gpioReadCost);
+        if (skipping_) {
+            if (pollingWait_) polls_.note(accessKey(Access::GpioRead, word, value), at);
+            if (word == GpioBlock::GPEDS0 && reread_.repeats(word, value) && board_.busy()) skipRereads(at);
+        }
         return value;
     }
     void gpioWrite(unsigned word, std::uint32_t value);
     std::uint32_t timerRead(unsigned word);
     void timerWrite(unsigned word, std::uint32_t value);
+
+    // The program begins or ends a wait that polls (emu_polling): only its passes are let go by.
+    void programPolling(bool waiting) {
+        pollingWait_ = waiting;
+        polls_.restart();
+    }
 
     void traceGpio(bool on);
     void traceVia(bool on);
@@ -172,6 +185,31 @@ public:
     const std::vector<ViaAccess>& viaTrace() const { return viaTrace_; }
 
 private:
+    // The program's accesses as the poll skipping tells them apart.
+    enum class Access : std::uint8_t { GpioRead, GpioWrite, TimerRead, TimerWrite, Delay };
+    static std::uint64_t accessKey(Access kind, unsigned word, std::uint64_t value) {
+        return (value << 16) ^ (static_cast<std::uint64_t>(word) << 4) ^ static_cast<std::uint64_t>(kind);
+    }
+    // Any access but a repeated read: the repeat is broken.
+    void noteAccess(Access kind, unsigned word, std::uint64_t value) {
+        if (!skipping_) return;
+        reread_.forget();
+        if (pollingWait_) polls_.note(accessKey(kind, word, value), now());
+    }
+    // Whether the program's repeated polls are skipped (virtual time, with the fast paths,
+    // no trace being kept, and no board that counts its cycles to stop answering).
+    void decideSkipping();
+    // The tick before which nothing the program could see changes by itself: the VIA's next
+    // event, the halt, or kNever.
+    Tick nextChangeAt() const;
+    // The handshake's event flag, read again and again with the same value while the board
+    // runs a bus cycle (the wait for its end): the reads before the board's next step are let
+    // go by.
+    void skipRereads(Tick at);
+    // A bus request from an idle board is about to be made: the repeated passes before the
+    // next change are let go by.
+    void beginPass();
+    std::uint64_t pinsDigest() const;
     std::optional<std::uint8_t> busCycle(const BusRequest& request, Tick at) override;
     void checkHalt() const {
         if (settings_.haltAt != 0 && now() >= settings_.haltAt) throw Halted(now());
@@ -223,6 +261,14 @@ private:
     SoundOutput sound_{ay_};
     InterfaceBoard board_;
     Tick viaAt_ = 0;  // the last tick the VIA was brought to
+
+    bool skipping_ = false;
+    bool pollingWait_ = false;
+    PollSkip polls_;
+    RepeatedRead reread_;
+    // Changes the VIA was made to make (writes, reads with side effects, a reset) since
+    // power-up; with its own events, a wait that is skipped over has none.
+    std::uint64_t unsettled_ = 0;
 
     bool tracingGpio_ = false;
     bool tracingVia_ = false;

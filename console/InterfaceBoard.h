@@ -141,6 +141,10 @@ public:
     // Carries out the step due at nextEventAt().
     void runEvent();
 
+    // Bus cycles the console let go by for the program (a skipped wait, see PollSkip): they
+    // count as completed.
+    void countSkipped(std::uint64_t cycles) { state_.completed += cycles; }
+
     // A bus cycle is in flight: the Pi's request is up and the handshake has not risen.
     bool busy() const { return state_.phase == Phase::Running; }
 

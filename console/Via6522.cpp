@@ -210,6 +210,7 @@ Tick Via6522::earliestEvent() const {
 }
 
 void Via6522::processEventsAt(Tick at) {
+    ++eventsRun_;
     State& s = state_;
     if (s.t1PinAt == at) {
         if (s.acr & AcrT1FreeRun) {

@@ -191,6 +191,9 @@ public:
     // Next internal change (timer out, SR bit, pulse end), or kNever. Kept up to date by
     // every access and event, so asking costs nothing.
     Tick nextEventAt() const { return settings_.keepNextEvent ? next_ : earliestEvent(); }
+    // Ticks at which the chip did something of its own (a timer out, a bit shifted, a pulse
+    // ended) since it was made: nothing else changes it between two accesses.
+    std::uint64_t eventsRun() const { return eventsRun_; }
     const ViaPins& pins() const { return state_.pins; }
     const State& state() const { return state_; }
     void addListener(PinListener* l);
@@ -233,6 +236,7 @@ private:
     Settings settings_{};
     State state_{};
     Tick next_ = kNever;  // the earliest of the event ticks in state_
+    std::uint64_t eventsRun_ = 0;
     std::vector<PinListener*> listeners_;
     InputSource portAInput_;
     InputSource portBInput_;
