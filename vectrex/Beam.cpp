@@ -89,8 +89,7 @@ void startRamp() {
 }
 
 void endRamp() {
-    while ((read(ViaIFR) & IfrTimer1) == 0) {
-    }
+    awaitFlag(IfrTimer1);
     v_delayCycles(DELAY_AFTER_T1_END_VALUE);
 }
 

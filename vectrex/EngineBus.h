@@ -60,6 +60,27 @@ void spin(std::uint32_t passes);
 inline void write(std::uint16_t address, std::uint8_t value) { vectrexwrite(address, value); }
 inline std::uint8_t read(std::uint16_t address) { return static_cast<std::uint8_t>(vectrexread(address)); }
 
+// Platform seam: a wait that polls the console begins (true) or ends (false). In between,
+// each pass of the wait depends on nothing but what it reads. The Pi has nothing to do; the
+// emulated console lets repeated passes with nothing due go by at once.
+void pollingWait(bool waiting);
+
+// The span of one polling wait.
+class PollingWait {
+public:
+    PollingWait() { pollingWait(true); }
+    ~PollingWait() { pollingWait(false); }
+    PollingWait(const PollingWait&) = delete;
+    PollingWait& operator=(const PollingWait&) = delete;
+};
+
+// Reads IFR until `flag` is set (the end of a ramp, of the refresh period).
+inline void awaitFlag(std::uint8_t flag) {
+    const PollingWait waiting;
+    while ((read(ViaIFR) & flag) == 0) {
+    }
+}
+
 // Shared beam steps (each is the one place its register sequence is written down).
 void toEngineCoordinates(std::int32_t x, std::int32_t y, std::int32_t& ex, std::int32_t& ey);
 void sizeDistance(std::int32_t dx, std::int32_t dy, std::int32_t& sx, std::int32_t& sy);

@@ -81,8 +81,11 @@ void v_WaitRecal_buffered(int build) {
         v_doSound();
     }
 
-    while ((read(ViaIFR) & IfrTimer2) == 0) {
-        if (consoleWasReset()) handleConsoleReset();
+    {
+        const PollingWait waiting;
+        while ((read(ViaIFR) & IfrTimer2) == 0) {
+            if (consoleWasReset()) handleConsoleReset();
+        }
     }
 
     // Writing the high byte restarts timer 2 and clears its flag.

@@ -103,8 +103,7 @@ void v_Draw_VLp(const int8_t* list) {
         loadRates8(e[1], e[2]);
         if (e[0] != 0) write(ViaPCR, PcrBeamOn);
         startRamp();
-        while ((read(ViaIFR) & IfrTimer1) == 0) {
-        }
+        awaitFlag(IfrTimer1);
         v_delayCycles(DELAY_AFTER_T1_END_VALUE);
         const int8_t* next = e + 3;
         if (next[0] >= 0) v_delayCycles(kDwellCycles);

@@ -177,8 +177,7 @@ void drawNow(std::int32_t x0, std::int32_t y0, std::int32_t x1, std::int32_t y1,
         }
         lastScale = currentScale;
         currentScale = rampLength(std::int64_t{x1} - x0, std::int64_t{y1} - y0, MAX_USED_STRENGTH);
-        while ((read(ViaIFR) & IfrTimer1) == 0) {
-        }
+        awaitFlag(IfrTimer1);
         v_delayCycles(DELAY_AFTER_T1_END_VALUE);
     }
     // The line itself. currentScale already holds its length when the move computed it.

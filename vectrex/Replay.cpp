@@ -163,8 +163,7 @@ struct Replay {
     void after(const PipelineDisplayItem& next) {
         const bool blank = (next.flags & PL_BLANK_BEFORE) != 0;
         if ((next.flags & (PL_WAIT_BEFORE | PL_RAMP_BEFORE)) == (PL_WAIT_BEFORE | PL_RAMP_BEFORE)) {
-            while ((read(ViaIFR) & IfrTimer1) == 0) {
-            }
+            awaitFlag(IfrTimer1);
             if (blank) {
                 if (isRamp(next)) {
                     merge = true;

@@ -113,8 +113,7 @@ void measureTime(void) {
     v_delayCycles(4);
     setMarkStart();
     write(ViaT1CH, 0);
-    while ((read(ViaIFR) & IfrTimer1) == 0) {
-    }
+    awaitFlag(IfrTimer1);
 }
 
 }  // extern "C"

@@ -80,6 +80,7 @@ extern "C" {
 unsigned char vectrexread(uint16_t address) { return scriptedVia().read(address & 15); }
 void vectrexwrite(uint16_t address, uint8_t data) { scriptedVia().write(address & 15, data); }
 void emu_spin(uint32_t passes) { scriptedVia().spin(passes); }
+void emu_polling(int) {}
 
 volatile uint32_t* bcm2835_gpio = reinterpret_cast<volatile uint32_t*>(MAP_FAILED);
 volatile uint32_t* bcm2835_st = enginetest::timerBlock;

@@ -131,6 +131,7 @@ extern "C" {
 unsigned char vectrexread(uint16_t address) { return console().read(static_cast<std::uint8_t>(address & 15)); }
 void vectrexwrite(uint16_t address, uint8_t data) { console().write(static_cast<std::uint8_t>(address & 15), data); }
 void emu_spin(uint32_t passes) { console().spin(passes); }
+void emu_polling(int) {}
 
 volatile uint32_t* bcm2835_gpio = reinterpret_cast<volatile uint32_t*>(MAP_FAILED);
 volatile uint32_t* bcm2835_st = servicestest::timerBlock;
