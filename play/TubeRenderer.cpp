@@ -1,7 +1,6 @@
 #include "play/TubeRenderer.h"
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <cstdlib>
 
@@ -9,18 +8,20 @@ namespace quastron::play {
 
 namespace {
 
-// The profiles' textures: square, the spot's centre in the middle.
-constexpr int kProfileSize = 64;
+// The light texture: two squares of kProfileSize texels, one above the other. The top one
+// holds a line's profiles across it (v, from one edge of its quad to the other): the spot's
+// in its left half, the glow's in its right half, the same in every column of a half. The
+// bottom one is a dot: its spot and its glow together, round.
+constexpr int kProfileSize = 128;
 // Screen colour: the phosphor is white with a touch of blue.
 constexpr float kTint[3] = {0.92f, 0.96f, 1.0f};
 // The glow reaches this many spot radii from the line.
 constexpr float kGlowReach = 4.0f;
 // The glow's light at the line, per unit of --glow, relative to the line's own.
 constexpr float kGlowLevel = 0.2f;
-// Vertices and indices of one segment: one quad, a spot's radius beyond either end. A line
-// takes the profile across it (the texture's middle column), a dot the whole round spot.
-constexpr int kVerticesPerSegment = 4;
-constexpr int kIndicesPerSegment = 6;
+// A segment is drawn as quads: a line as two (its spot, its glow), a dot as one.
+constexpr int kVerticesPerQuad = 4;
+constexpr int kIndicesPerQuad = 6;
 // Below this share of the last picture the phosphor keeps, a refresh is drawn alone: the
 // rest would be less than a step of the display's 8-bit levels at full brightness.
 constexpr float kKeepNegligible = 1.0f / 128.0f;
@@ -36,22 +37,37 @@ float lightOf(const console::Segment& s, float lengthPx) {
     return static_cast<float>(s.brightness / 127.0 * std::sqrt(console::dwellGain(s, lengthPx)));
 }
 
-// A white texture whose alpha is `profile(distance from the centre, 0 at the centre and 1
-// at the edge's middle)`; drawn additively, its alpha scales the light.
-SDL_Texture* profileTexture(SDL_Renderer* r, float (*profile)(float)) {
+// The spot: a cone, full at the centre, dark at its radius (`d` in spot radii).
+float spotProfile(float d) { return std::max(0.0f, 1.0f - d); }
+// The glow: a wide soft bell, dark at its reach (`d` in glow radii).
+float glowProfile(float d) { return std::max(0.0f, std::exp(-4.0f * d * d) - std::exp(-4.0f)); }
+
+// Texture columns of a line's spot and of its glow.
+constexpr float kLineSpotU = 0.25f;
+constexpr float kLineGlowU = 0.75f;
+
+// The light texture (see kProfileSize) for a glow of `glow` (the line's own light 1) reaching
+// `reach` spot radii. A dot's alpha is its light over its peak (`peak`, the light at its
+// centre): drawn additively, a vertex colour of level * peak gives the dot and its glow.
+SDL_Texture* lightTexture(SDL_Renderer* r, float glow, float reach, float& peak) {
     SDL_Texture* t =
-        SDL_CreateTexture(r, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, kProfileSize, kProfileSize);
+        SDL_CreateTexture(r, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, kProfileSize, 2 * kProfileSize);
     if (t == nullptr) {
         return nullptr;
     }
-    std::array<std::uint32_t, kProfileSize * kProfileSize> px{};
+    // A dot's light `d` from its centre, in glow radii.
+    auto dot = [&](float d) { return spotProfile(d * reach) + glow * glowProfile(d); };
+    peak = dot(0.0f);
+    std::vector<std::uint32_t> px(static_cast<std::size_t>(kProfileSize) * 2 * kProfileSize);
+    auto at = [](int i) { return (i + 0.5f) / kProfileSize * 2.0f - 1.0f; };  // texel centre, -1 to 1
+    auto set = [&](int x, int y, float a) {
+        px[static_cast<std::size_t>(y) * kProfileSize + x] =
+            (static_cast<std::uint32_t>(std::lround(std::clamp(a, 0.0f, 1.0f) * 255.0f)) << 24) | 0x00FFFFFFu;
+    };
     for (int y = 0; y < kProfileSize; ++y) {
         for (int x = 0; x < kProfileSize; ++x) {
-            const float dx = (x + 0.5f) / kProfileSize * 2.0f - 1.0f;
-            const float dy = (y + 0.5f) / kProfileSize * 2.0f - 1.0f;
-            const float a = std::clamp(profile(std::sqrt(dx * dx + dy * dy)), 0.0f, 1.0f);
-            px[static_cast<std::size_t>(y) * kProfileSize + x] =
-                (static_cast<std::uint32_t>(std::lround(a * 255.0f)) << 24) | 0x00FFFFFFu;
+            set(x, y, x < kProfileSize / 2 ? spotProfile(std::abs(at(y))) : glowProfile(std::abs(at(y))));
+            set(x, kProfileSize + y, dot(std::hypot(at(x), at(y))) / peak);
         }
     }
     SDL_UpdateTexture(t, nullptr, px.data(), kProfileSize * static_cast<int>(sizeof(std::uint32_t)));
@@ -60,26 +76,27 @@ SDL_Texture* profileTexture(SDL_Renderer* r, float (*profile)(float)) {
     return t;
 }
 
-float spotProfile(float d) { return 1.0f - d; }
-float glowProfile(float d) { return std::exp(-4.0f * d * d) - std::exp(-4.0f); }
-
 std::uint8_t channel(float v) { return static_cast<std::uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); }
 
 }  // namespace
 
+void requestFlatSurface() {
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
+    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
+}
+
 TubeRenderer::TubeRenderer(SDL_Renderer* renderer, double persistenceMs, double glow)
     : renderer_(renderer), persistenceMs_(persistenceMs), glow_(static_cast<float>(glow)) {
-    profile_ = profileTexture(renderer_, spotProfile);
-    glowProfile_ = profileTexture(renderer_, glowProfile);
+    reach_ = glow_ > 0.0f ? kGlowReach : 1.0f;
+    light_ = lightTexture(renderer_, glow_ * kGlowLevel, reach_, peak_);
     // Room for a busy refresh from the start; a bigger one grows these once.
-    constexpr std::size_t kSegments = 4096;
-    spot_.reserve(kSegments * kVerticesPerSegment);
-    glowSpot_.reserve(kSegments * kVerticesPerSegment);
-    indices_.reserve(kSegments * kIndicesPerSegment);
+    constexpr std::size_t kQuads = 8192;
+    vertices_.reserve(kQuads * kVerticesPerQuad);
+    indices_.reserve(kQuads * kIndicesPerQuad);
 }
 
 TubeRenderer::~TubeRenderer() {
-    for (SDL_Texture* t : {profile_, glowProfile_, phosphor_}) {
+    for (SDL_Texture* t : {light_, phosphor_}) {
         if (t != nullptr) {
             SDL_DestroyTexture(t);
         }
@@ -130,38 +147,43 @@ void TubeRenderer::appendSegment(const console::Segment& s, float scale, float o
     // Along the segment and across it, in pixels; a dot points anywhere.
     const float ux = lengthPx > 0.0f ? (x1 - x0) / lengthPx : 1.0f;
     const float uy = lengthPx > 0.0f ? (y1 - y0) / lengthPx : 0.0f;
-    const bool dot = lengthPx < 1.0f;
-    auto quad = [&](std::vector<SDL_Vertex>& out, float radius, float strength) {
+    // `radius` beyond either end and on either side, from texture column u0 at the start to
+    // u1 at the end, rows v0 to v1 across.
+    auto quad = [&](float radius, float strength, float u0, float u1, float v0, float v1) {
         const SDL_Color c{channel(strength * kTint[0]), channel(strength * kTint[1]), channel(strength * kTint[2]), 255};
         const float ax = ux * radius, ay = uy * radius;  // along, one radius
         const float nx = -ay, ny = ax;                    // across, one radius
-        const float u0 = dot ? 0.0f : 0.5f, u1 = dot ? 1.0f : 0.5f;
-        out.push_back(SDL_Vertex{{x0 - ax + nx, y0 - ay + ny}, c, {u0, 0.0f}});
-        out.push_back(SDL_Vertex{{x0 - ax - nx, y0 - ay - ny}, c, {u0, 1.0f}});
-        out.push_back(SDL_Vertex{{x1 + ax + nx, y1 + ay + ny}, c, {u1, 0.0f}});
-        out.push_back(SDL_Vertex{{x1 + ax - nx, y1 + ay - ny}, c, {u1, 1.0f}});
+        vertices_.push_back(SDL_Vertex{{x0 - ax + nx, y0 - ay + ny}, c, {u0, v0}});
+        vertices_.push_back(SDL_Vertex{{x0 - ax - nx, y0 - ay - ny}, c, {u0, v1}});
+        vertices_.push_back(SDL_Vertex{{x1 + ax + nx, y1 + ay + ny}, c, {u1, v0}});
+        vertices_.push_back(SDL_Vertex{{x1 + ax - nx, y1 + ay - ny}, c, {u1, v1}});
     };
-    quad(spot_, spotRadius_, level);
+    if (lengthPx < 1.0f) {
+        // A dot: spot and glow in one quad. Its texture holds the light over its peak, so the
+        // colour is the level times the peak; a vertex colour stops at full, and what is left
+        // over is laid again over the same place.
+        for (float strength = level * peak_; strength > 0.5f / 255.0f; strength -= 1.0f) {
+            quad(spotRadius_ * reach_, std::min(strength, 1.0f), 0.0f, 1.0f, 0.5f, 1.0f);
+        }
+        return;
+    }
+    quad(spotRadius_, level, kLineSpotU, kLineSpotU, 0.0f, 0.5f);
     if (glow_ > 0.0f) {
-        quad(glowSpot_, spotRadius_ * kGlowReach, level * glow_ * kGlowLevel);
+        quad(spotRadius_ * kGlowReach, level * glow_ * kGlowLevel, kLineGlowU, kLineGlowU, 0.0f, 0.5f);
     }
 }
 
 void TubeRenderer::drawLight() {
-    const std::size_t segments = spot_.size() / kVerticesPerSegment;
-    while (indices_.size() < segments * kIndicesPerSegment) {
-        const int a = static_cast<int>(indices_.size() / kIndicesPerSegment) * kVerticesPerSegment;
+    const std::size_t quads = vertices_.size() / kVerticesPerQuad;
+    while (indices_.size() < quads * kIndicesPerQuad) {
+        const int a = static_cast<int>(indices_.size() / kIndicesPerQuad) * kVerticesPerQuad;
         for (int i : {a, a + 1, a + 2, a + 1, a + 3, a + 2}) {
             indices_.push_back(i);
         }
     }
-    if (!glowSpot_.empty()) {
-        SDL_RenderGeometry(renderer_, glowProfile_, glowSpot_.data(), static_cast<int>(glowSpot_.size()),
-                           indices_.data(), static_cast<int>(glowSpot_.size() / kVerticesPerSegment * kIndicesPerSegment));
-    }
-    if (!spot_.empty()) {
-        SDL_RenderGeometry(renderer_, profile_, spot_.data(), static_cast<int>(spot_.size()), indices_.data(),
-                           static_cast<int>(segments * kIndicesPerSegment));
+    if (!vertices_.empty()) {
+        SDL_RenderGeometry(renderer_, light_, vertices_.data(), static_cast<int>(vertices_.size()), indices_.data(),
+                           static_cast<int>(quads * kIndicesPerQuad));
     }
 }
 
@@ -182,8 +204,7 @@ void TubeRenderer::add(const console::Refresh& refresh, const console::Frame& fr
     const float scale = static_cast<float>(std::min(width_ / frame.width(), height_ / frame.height()));
     const float offsetX = width_ / 2.0f - static_cast<float>((frame.left + frame.right) / 2.0) * scale;
     const float offsetY = height_ / 2.0f + static_cast<float>((frame.bottom + frame.top) / 2.0) * scale;
-    spot_.clear();
-    glowSpot_.clear();
+    vertices_.clear();
     for (const console::Segment& s : refresh.segments) {
         appendSegment(s, scale, offsetX, offsetY, alone_ ? 1.0f : 1.0f - keep);
     }

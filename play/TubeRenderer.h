@@ -22,6 +22,11 @@
 
 namespace quastron::play {
 
+// Asks SDL for GL surfaces without a depth or stencil buffer: the tube is drawn flat, and a
+// depth buffer the size of the window only costs a software rasteriser time each frame.
+// Called before the window's renderer is made.
+void requestFlatSurface();
+
 class TubeRenderer {
 public:
     // `persistenceMs` 0: each refresh alone.
@@ -31,7 +36,7 @@ public:
     TubeRenderer& operator=(const TubeRenderer&) = delete;
 
     // False when the renderer cannot draw into a texture (then nothing here works).
-    bool ready() const { return profile_ != nullptr && glowProfile_ != nullptr; }
+    bool ready() const { return light_ != nullptr; }
     // The tube's picture is `w` x `h` pixels; a new size starts from the last refresh alone.
     bool resize(int w, int h);
     int width() const { return width_; }
@@ -51,14 +56,18 @@ private:
     SDL_Renderer* renderer_;
     double persistenceMs_;
     float glow_;
-    SDL_Texture* profile_ = nullptr;      // the spot: a cone, full at the centre, dark at its radius
-    SDL_Texture* glowProfile_ = nullptr;  // the glow: a wide soft bell
+    // The spot (a cone, full at the centre, dark at its radius) and the glow around it (a
+    // wide soft bell) in one texture, so the whole refresh is one batch of triangles and a
+    // dot one quad.
+    SDL_Texture* light_ = nullptr;
+    float peak_ = 1.0f;   // a dot's light at its centre, which the texture holds as full
+    float reach_ = 1.0f;  // a dot's light reaches this many spot radii
     SDL_Texture* phosphor_ = nullptr;     // the picture, a render target
     int width_ = 0, height_ = 0;
     float spotRadius_ = 1.0f;
     bool alone_ = true;  // the last refresh is drawn alone, straight where it is shown
     // Geometry of one refresh, kept between refreshes so steady drawing allocates nothing.
-    std::vector<SDL_Vertex> spot_, glowSpot_;
+    std::vector<SDL_Vertex> vertices_;
     std::vector<int> indices_;
     std::vector<std::uint32_t> readBack_;
 };

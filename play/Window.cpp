@@ -209,6 +209,7 @@ int runWindow(Session& session, const Options& options, AudioRing* audio) {
         h = std::max(200, screenH * 85 / 100);
         w = static_cast<int>(h * kFaceAspect);
     }
+    requestFlatSurface();
     SDL_Window* window = SDL_CreateWindow(kTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
                                           SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (window == nullptr) {

@@ -29,6 +29,7 @@ void displayedFrame(benchmark::State& state, bool lines) {
         state.SkipWithError(SDL_GetError());
         return;
     }
+    quastron::play::requestFlatSurface();  // as the window asks
     SDL_Window* window = SDL_CreateWindow("bench", 0, 0, w, h, 0);
     SDL_Renderer* renderer =
         window ? SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE) : nullptr;

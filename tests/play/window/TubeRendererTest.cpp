@@ -152,6 +152,39 @@ TEST_F(TubeRendererTest, LineIsAntiAliasedAcrossAndEvenAlong) {
     EXPECT_GE(lo, hi * 9 / 10) << "uneven line: " << lo << " to " << hi;
 }
 
+// A dot's glow is the glow around a line as bright: the same light at the same distance,
+// also where the dot and its glow together carry more light than a vertex colour holds.
+TEST_F(TubeRendererTest, GlowAroundADotIsTheGlowAcrossALineAsBright) {
+    // Both at a pixel's centre (half a pixel is 50 units), a line dwelling as long as a dot.
+    const Segment dot{50, -50, 50, -50, 127, 40, 0};
+    const Segment line{-8000, -50, 8000, -50, 127, 2560, 0};
+    const int x = kW / 2, y = kH / 2;
+    for (const double glow : {Options{}.glow, 1.0, 2.0}) {
+        SCOPED_TRACE(::testing::Message() << "glow " << glow);
+        std::vector<int> g[2];
+        for (int i = 0; i < 2; ++i) {
+            TubeRenderer t(renderer_, Options{}.persistenceMs, glow);
+            ASSERT_TRUE(t.resize(kW, kH));
+            Refresh r;
+            r.start = 100 * kMs;
+            r.end = r.start + 20 * kMs;
+            r.segments.push_back(i == 0 ? dot : line);
+            t.add(r, console::kFaceFrame);
+            g[i] = picture(t);
+        }
+        EXPECT_GT(g[0][static_cast<std::size_t>(y) * kW + x], 200) << "the dot";
+        // Beyond the spot's radius (1.5 pixels here), within the glow's reach (6).
+        for (int d = 2; d <= 5; ++d) {
+            const int aroundDot = g[0][static_cast<std::size_t>(y) * kW + x + d];
+            const int acrossLine = g[1][static_cast<std::size_t>(y + d) * kW + x];
+            EXPECT_NEAR(aroundDot, acrossLine, 3) << d << " pixels out";
+            if (d == 3) {
+                EXPECT_GT(acrossLine, 4) << "no glow";
+            }
+        }
+    }
+}
+
 TEST_F(TubeRendererTest, StillPictureEquallyBrightAtAnyRefreshRateAndMovingLineLeavesNoTrail) {
     struct Case {
         double persistenceMs;
