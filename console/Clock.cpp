@@ -43,6 +43,12 @@ void Clock::chargeRealTime(Tick cost, bool holding) {
     state_.now = std::max(state_.now, target);
 }
 
+void Clock::idleUntil(Tick at) {
+    if (state_.mode != Mode::RealTime) return;
+    std::this_thread::sleep_until(origin_ + std::chrono::nanoseconds(toPi(at) / kTicksPerNs));
+    state_.now = std::max(state_.now, lookAtHost());
+}
+
 void Clock::wait(Tick piDt, bool holding) {
     const Tick dt = fromPi(piDt);
     if (state_.mode == Mode::RealTime && !holding) state_.now = std::max(state_.now, lookAtHost());

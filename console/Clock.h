@@ -68,6 +68,10 @@ public:
     // program's the console has worked out without it).
     void skip(Tick dt) { state_.now += dt; }
 
+    // Real time only: the host sleeps until console tick `at` (the program waits for
+    // something that cannot come sooner).
+    void idleUntil(Tick at);
+
     // The console was stopped for `host` of the host's time (a paused front end): in real
     // time the clock goes on from where it stood, as if that time had not passed. Virtual
     // time does not move while nothing runs, so it is not affected.

@@ -111,6 +111,22 @@ std::uint64_t Console::pinsDigest() const {
     return h;
 }
 
+void Console::idleInWait() {
+    // At the host's pace a pass is as long as the host makes it; what the wait waits for
+    // comes at the VIA's next event. Until shortly before it, the host may as well sleep:
+    // only once the wait has polled in vain twice (the first look may already find its flag),
+    // and only when the VIA has changed nothing since the pass before (what it did since may
+    // be what the wait waits for, and the pass about to be made would see it).
+    const std::uint64_t changes = unsettled_ + via_->eventsRun();
+    const bool settled = changes == changesAtPass_;
+    changesAtPass_ = changes;
+    if (++passesInWait_ < 3 || !settled || holdingTime()) return;
+    const Tick change = via_->nextEventAt();
+    if (change <= viaAt_ || change == Via6522::kNever || change <= now() + 2 * kIdleMargin) return;
+    clock_.idleUntil(change - kIdleMargin);
+    runTo(now());
+}
+
 void Console::beginPass() {
     const Tick at = now();
     const auto repeat =
@@ -203,15 +219,17 @@ std::optional<std::uint8_t> Console::busCycle(const BusRequest& request, Tick at
 void Console::gpioWrite(unsigned word, std::uint32_t value) {
     checkHalt();
     runTo(now());
-    if (skipping_) {
-        // In a polling wait, a request line about to rise on an idle board begins a bus cycle:
-        // a pass of the wait.
-        constexpr std::uint32_t kRequests = 1u << board_pin::Request | 1u << board_pin::RequestDeferred;
-        if (pollingWait_ && word == GpioBlock::GPSET0 && (value & kRequests & ~gpio_.levels()) != 0 &&
-            board_.state().phase == InterfaceBoard::Phase::Idle)
+    // In a polling wait, a request line about to rise on an idle board begins a bus cycle: a
+    // pass of the wait.
+    constexpr std::uint32_t kRequests = 1u << board_pin::Request | 1u << board_pin::RequestDeferred;
+    if (pollingWait_ && word == GpioBlock::GPSET0 && (value & kRequests & ~gpio_.levels()) != 0 &&
+        board_.state().phase == InterfaceBoard::Phase::Idle) {
+        if (skipping_)
             beginPass();
-        noteAccess(Access::GpioWrite, word, value);
+        else if (clock_.mode() == Clock::Mode::RealTime)
+            idleInWait();
     }
+    noteAccess(Access::GpioWrite, word, value);
     const std::uint32_t before = gpio_.levels();
     gpio_.write(word, value, now());
     if (tracingGpio_) gpioTrace_.push_back({word, value, true, now()});

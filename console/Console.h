@@ -176,6 +176,7 @@ public:
     // The program begins or ends a wait that polls (emu_polling): only its passes are let go by.
     void programPolling(bool waiting) {
         pollingWait_ = waiting;
+        passesInWait_ = 0;
         polls_.restart();
     }
 
@@ -209,6 +210,8 @@ private:
     // A bus request from an idle board is about to be made: the repeated passes before the
     // next change are let go by.
     void beginPass();
+    // The same in real time: the host sleeps until shortly before the VIA's next event.
+    void idleInWait();
     std::uint64_t pinsDigest() const;
     std::optional<std::uint8_t> busCycle(const BusRequest& request, Tick at) override;
     void checkHalt() const {
@@ -264,6 +267,12 @@ private:
 
     bool skipping_ = false;
     bool pollingWait_ = false;
+    unsigned passesInWait_ = 0;
+    std::uint64_t changesAtPass_ = 0;  // the VIA's changes at the last pass begun, in real time
+    // In real time, how long before the end of a polling wait the host stops sleeping and the
+    // program polls again: a host's wake-up comes late by its timer slack (some 100 µs on a
+    // virtual machine, now and then a millisecond and more).
+    static constexpr Tick kIdleMargin = 1'000 * kTicksPerMicro;
     PollSkip polls_;
     RepeatedRead reread_;
     // Changes the VIA was made to make (writes, reads with side effects, a reset) since

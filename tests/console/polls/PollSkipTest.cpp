@@ -5,6 +5,9 @@
 #include <emuconsole.h>
 #include <gtest/gtest.h>
 
+#include <time.h>
+
+#include <chrono>
 #include <cstdint>
 
 #include "console/Console.h"
@@ -129,6 +132,37 @@ TEST(PollSkip, AWaitWithNothingToEndItHaltsAtTheSameTick) {
     }
     EXPECT_GE(halted[0], 30'000 * kTicksPerMicro);
     EXPECT_EQ(halted[1], halted[0]);
+}
+
+double threadCpuSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+// At the host's pace the refresh wait sleeps most of its 20 ms and still ends on the flag: the
+// console's time has reached timer 2's end, and not long after it.
+TEST(PollSkipAtTheHostsPace, TheRefreshWaitSleepsAndEndsOnTheFlag) {
+    Console::Settings settings;
+    settings.time = Console::Settings::TimeMode::RealTime;
+    console().configure(settings);
+    ASSERT_EQ(vectrexinit(1), 1);
+    vectrexwrite(kT2CL, 0x30);
+    const Tick armed = console().now();
+    vectrexwrite(kT2CH, 0x75);
+    const auto wall0 = std::chrono::steady_clock::now();
+    const double cpu0 = threadCpuSeconds();
+    emu_polling(1);
+    while ((vectrexread(kIFR) & kTimer2) == 0) (void)vectrexread(kDDRA);
+    emu_polling(0);
+    const double cpu = threadCpuSeconds() - cpu0;
+    const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wall0).count();
+    const Tick end = console().now();
+    EXPECT_GE(end, armed + 20'000 * kTicksPerMicro);
+    EXPECT_LT(end, armed + 25'000 * kTicksPerMicro) << "the wait overslept";
+    EXPECT_GE(wall, 0.019);
+    EXPECT_LT(cpu, wall / 2) << "the host polled the whole wait: " << cpu * 1e3 << " ms of CPU in " << wall * 1e3
+                             << " ms";
 }
 
 }  // namespace
