@@ -122,6 +122,9 @@ bool TubeRenderer::resize(int w, int h) {
     // The spot is about three pixels across in a picture of 450 pixels; bigger ones get a
     // proportionally wider spot so lines keep their look.
     spotRadius_ = std::max(1.5f, static_cast<float>(std::min(w, h)) / 450.0f);
+    // How far out a quad's corner may lie: a line is cut at its light's reach outside the
+    // picture and its corners lie up to 1.4 reaches beyond that; a dot's, 2 reaches out.
+    margin_ = static_cast<int>(std::ceil((2.0f + std::sqrt(2.0f)) * spotRadius_ * reach_)) + 1;
     SDL_Texture* previous = SDL_GetRenderTarget(renderer_);
     SDL_SetRenderTarget(renderer_, phosphor_);
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
@@ -132,10 +135,10 @@ bool TubeRenderer::resize(int w, int h) {
 
 void TubeRenderer::appendSegment(const console::Segment& s, float scale, float offsetX, float offsetY,
                                  float weight) {
-    const float x0 = static_cast<float>(s.x0) * scale + offsetX;
-    const float y0 = offsetY - static_cast<float>(s.y0) * scale;
-    const float x1 = static_cast<float>(s.x1) * scale + offsetX;
-    const float y1 = offsetY - static_cast<float>(s.y1) * scale;
+    float x0 = static_cast<float>(s.x0) * scale + offsetX;
+    float y0 = offsetY - static_cast<float>(s.y0) * scale;
+    float x1 = static_cast<float>(s.x1) * scale + offsetX;
+    float y1 = offsetY - static_cast<float>(s.y1) * scale;
     if (!std::isfinite(x0) || !std::isfinite(y0) || !std::isfinite(x1) || !std::isfinite(y1)) {
         return;
     }
@@ -147,6 +150,48 @@ void TubeRenderer::appendSegment(const console::Segment& s, float scale, float o
     // Along the segment and across it, in pixels; a dot points anywhere.
     const float ux = lengthPx > 0.0f ? (x1 - x0) / lengthPx : 1.0f;
     const float uy = lengthPx > 0.0f ? (y1 - y0) / lengthPx : 0.0f;
+    // Only what lights the picture is drawn: a line is cut where it leaves the picture by
+    // more than its light reaches (its ends there are square, as the line itself across), a
+    // dot that far out is left out. So no quad reaches further out than the margin, and the
+    // graphics stack never has to clip one (which a software rasteriser does slowly, for
+    // every triangle drawn with it).
+    const float reach = spotRadius_ * reach_;
+    const float left = -reach, right = static_cast<float>(width_) + reach;
+    const float top = -reach, bottom = static_cast<float>(height_) + reach;
+    if (lengthPx < 1.0f) {
+        if (std::max(x0, x1) < left || std::min(x0, x1) > right || std::max(y0, y1) < top || std::min(y0, y1) > bottom) {
+            return;
+        }
+    } else {
+        // The part of the line inside, from t0 to t1 of its length (in double: a line far
+        // longer than the picture is cut without losing where it runs).
+        double t0 = 0.0, t1 = 1.0;
+        const double dx = static_cast<double>(x1) - x0, dy = static_cast<double>(y1) - y0;
+        for (const auto& [p, q] : {std::pair{-dx, static_cast<double>(x0) - left}, std::pair{dx, static_cast<double>(right) - x0},
+                                   std::pair{-dy, static_cast<double>(y0) - top}, std::pair{dy, static_cast<double>(bottom) - y0}}) {
+            if (p == 0.0) {
+                if (q < 0.0) {
+                    return;  // alongside the picture, outside it
+                }
+            } else if (p < 0.0) {
+                t0 = std::max(t0, q / p);
+            } else {
+                t1 = std::min(t1, q / p);
+            }
+        }
+        if (t0 > t1) {
+            return;
+        }
+        x1 = static_cast<float>(x0 + t1 * dx);
+        y1 = static_cast<float>(y0 + t1 * dy);
+        x0 = static_cast<float>(x0 + t0 * dx);
+        y0 = static_cast<float>(y0 + t0 * dy);
+    }
+    const float m = static_cast<float>(margin_);
+    x0 += m;
+    y0 += m;
+    x1 += m;
+    y1 += m;
     // `radius` beyond either end and on either side, from texture column u0 at the start to
     // u1 at the end, rows v0 to v1 across.
     auto quad = [&](float radius, float strength, float u0, float u1, float v0, float v1) {
@@ -173,7 +218,7 @@ void TubeRenderer::appendSegment(const console::Segment& s, float scale, float o
     }
 }
 
-void TubeRenderer::drawLight() {
+void TubeRenderer::drawLight(int x, int y) {
     const std::size_t quads = vertices_.size() / kVerticesPerQuad;
     while (indices_.size() < quads * kIndicesPerQuad) {
         const int a = static_cast<int>(indices_.size() / kIndicesPerQuad) * kVerticesPerQuad;
@@ -181,10 +226,18 @@ void TubeRenderer::drawLight() {
             indices_.push_back(i);
         }
     }
-    if (!vertices_.empty()) {
-        SDL_RenderGeometry(renderer_, light_, vertices_.data(), static_cast<int>(vertices_.size()), indices_.data(),
-                           static_cast<int>(quads * kIndicesPerQuad));
+    if (vertices_.empty()) {
+        return;
     }
+    // The picture with its margin all round, drawn into the picture alone.
+    const SDL_Rect around{x - margin_, y - margin_, width_ + 2 * margin_, height_ + 2 * margin_};
+    const SDL_Rect inside{margin_, margin_, width_, height_};
+    SDL_RenderSetViewport(renderer_, &around);
+    SDL_RenderSetClipRect(renderer_, &inside);
+    SDL_RenderGeometry(renderer_, light_, vertices_.data(), static_cast<int>(vertices_.size()), indices_.data(),
+                       static_cast<int>(quads * kIndicesPerQuad));
+    SDL_RenderSetClipRect(renderer_, nullptr);
+    SDL_RenderSetViewport(renderer_, nullptr);
 }
 
 void TubeRenderer::add(const console::Refresh& refresh, const console::Frame& frame) {
@@ -217,7 +270,7 @@ void TubeRenderer::add(const console::Refresh& refresh, const console::Frame& fr
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, channel(1.0f - keep));
     SDL_RenderFillRect(renderer_, nullptr);
-    drawLight();
+    drawLight(0, 0);
     SDL_SetRenderTarget(renderer_, previous);
 }
 
@@ -226,9 +279,7 @@ void TubeRenderer::show(const SDL_Rect& where) {
         return;
     }
     if (alone_) {
-        SDL_RenderSetViewport(renderer_, &where);
-        drawLight();
-        SDL_RenderSetViewport(renderer_, nullptr);
+        drawLight(where.x, where.y);
     } else {
         SDL_RenderCopy(renderer_, phosphor_, nullptr, &where);
     }
@@ -244,7 +295,7 @@ bool TubeRenderer::read(std::vector<std::uint8_t>& rgb) {
     if (alone_) {
         SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
         SDL_RenderClear(renderer_);
-        drawLight();
+        drawLight(0, 0);
     }
     const bool ok = SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_ARGB8888, readBack_.data(),
                                          width_ * static_cast<int>(sizeof(std::uint32_t))) == 0;

@@ -51,7 +51,8 @@ public:
 
 private:
     void appendSegment(const console::Segment& s, float scale, float offsetX, float offsetY, float weight);
-    void drawLight();
+    // The refresh's light, the picture's top left corner at (x, y) on the current target.
+    void drawLight(int x, int y);
 
     SDL_Renderer* renderer_;
     double persistenceMs_;
@@ -65,6 +66,7 @@ private:
     SDL_Texture* phosphor_ = nullptr;     // the picture, a render target
     int width_ = 0, height_ = 0;
     float spotRadius_ = 1.0f;
+    int margin_ = 0;  // pixels round the picture the light's geometry may reach into
     bool alone_ = true;  // the last refresh is drawn alone, straight where it is shown
     // Geometry of one refresh, kept between refreshes so steady drawing allocates nothing.
     std::vector<SDL_Vertex> vertices_;

@@ -152,6 +152,45 @@ TEST_F(TubeRendererTest, LineIsAntiAliasedAcrossAndEvenAlong) {
     EXPECT_GE(lo, hi * 9 / 10) << "uneven line: " << lo << " to " << hi;
 }
 
+// A line is lit up to the picture's edge where it runs out of it, however far it runs on,
+// as evenly as inside; one wholly outside lights nothing.
+TEST_F(TubeRendererTest, LineRunningOutOfThePictureIsLitToItsEdge) {
+    struct Case {
+        const char* what;
+        double x0, x1;  // along the middle row, beam units (the picture spans -16 500 to 16 500)
+        double y;
+    };
+    for (const Case& c : {Case{"from the middle out to the left", -60000, 0, -50},
+                          Case{"across, far longer than the picture", -1e12, 3e12, -50},
+                          Case{"outside, above the picture", -60000, 60000, 30000}}) {
+        SCOPED_TRACE(c.what);
+        for (const double glow : {0.0, Options{}.glow}) {
+            TubeRenderer t(renderer_, Options{}.persistenceMs, glow);
+            ASSERT_TRUE(t.resize(kW, kH));
+            Refresh r;
+            r.start = 100 * kMs;
+            r.end = r.start + 20 * kMs;
+            r.segments.push_back(Segment{c.x0, c.y, c.x1, c.y, 100, std::abs(c.x1 - c.x0) / 100, 0});
+            t.add(r, console::kFaceFrame);
+            const std::vector<int> g = picture(t);
+            if (c.y > 20500) {
+                EXPECT_EQ(*std::max_element(g.begin(), g.end()), 0);
+                continue;
+            }
+            // Every column up to the edge as bright as the others, the line's own row.
+            const int row = kH / 2;
+            const int last = c.x1 > 0 ? kW - 1 : kW / 2 - 10;
+            int lo = 255, hi = 0;
+            for (int x = 0; x <= last; ++x) {
+                lo = std::min(lo, g[static_cast<std::size_t>(row) * kW + x]);
+                hi = std::max(hi, g[static_cast<std::size_t>(row) * kW + x]);
+            }
+            EXPECT_GT(hi, 100);
+            EXPECT_GE(lo, hi * 9 / 10) << "uneven line: " << lo << " to " << hi;
+        }
+    }
+}
+
 // A dot's glow is the glow around a line as bright: the same light at the same distance,
 // also where the dot and its glow together carry more light than a vertex colour holds.
 TEST_F(TubeRendererTest, GlowAroundADotIsTheGlowAcrossALineAsBright) {
