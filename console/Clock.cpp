@@ -38,31 +38,29 @@ void Clock::skipHostTime(std::chrono::steady_clock::duration host) {
 }
 
 void Clock::chargeRealTime(Tick cost, bool holding) {
-    const Tick host = ++accessesSinceLook_ >= kAccessesPerLook ? lookAtHost() : lastHost_;
-    const Tick target = holding ? std::min(host, state_.now + cost) : host;
-    state_.now = std::max(state_.now, target);
+    state_.now += cost;
+    if (++accessesSinceLook_ < kAccessesPerLook) return;
+    const Tick host = lookAtHost();
+    if (!holding) state_.now = std::max(state_.now, host);
+}
+
+void Clock::keepPace() {
+    if (state_.now <= lastHost_ + kLead) return;
+    for (Tick host = lookAtHost(); state_.now > host + kLead; host = lookAtHost())
+        std::this_thread::sleep_until(origin_ + std::chrono::nanoseconds(toPi(state_.now - kLead) / kTicksPerNs));
 }
 
 void Clock::idleUntil(Tick at) {
     if (state_.mode != Mode::RealTime) return;
-    std::this_thread::sleep_until(origin_ + std::chrono::nanoseconds(toPi(at) / kTicksPerNs));
-    state_.now = std::max(state_.now, lookAtHost());
+    state_.now = std::max(state_.now, at);
+    keepPace();
 }
 
 void Clock::wait(Tick piDt, bool holding) {
     const Tick dt = fromPi(piDt);
     if (state_.mode == Mode::RealTime && !holding) state_.now = std::max(state_.now, lookAtHost());
-    const Tick target = state_.now + dt;
-    if (state_.mode == Mode::RealTime) {
-        // Long waits sleep most of the way; the last stretch spins, as short delays must
-        // not be rounded up to the scheduler's granularity.
-        constexpr Tick kSpinTail = 200'000 * kTicksPerNs;
-        for (Tick host = hostNow(); host < target; host = hostNow()) {
-            if (target - host > kSpinTail)
-                std::this_thread::sleep_for(std::chrono::nanoseconds(toPi(target - host - kSpinTail) / kTicksPerNs));
-        }
-    }
-    state_.now = target;
+    state_.now += dt;
+    if (state_.mode == Mode::RealTime) keepPace();
 }
 
 }  // namespace quastron::console

@@ -4,19 +4,25 @@
 // register access of the emulated Pi charges its cost, every spin delay its length, so a
 // run is exact and does not depend on how fast the host is.
 //
-// Real-time mode (what a player uses): console time follows the host's monotonic clock.
-// While the interface board runs a bus cycle the clock moves by at most the virtual cost
-// of each access, so a host that is preempted in the middle of a handshake cannot make
-// the board finish before the program has armed the edge detect that waits for it (the
-// real Pi would not be preempted between those few instructions). Outside a cycle it
-// catches up with the host at every few accesses, at every spin delay at once.
+// Real-time mode (what a player uses): console time keeps pace with the host's monotonic
+// clock. Every access and spin moves it on by its virtual cost, as in virtual mode, so a
+// host faster than a Pi runs ahead of its clock; and it never falls behind the host's by
+// more than a few accesses:
+//   - Ahead: a wait that would only poll (a declared polling wait, with nothing due before
+//     the VIA's next event) moves console time on to shortly before that event, and the host
+//     sleeps while console time is more than kLead ahead of its own (keepPace). The picture
+//     and the sound are worked out in console time, so they are the same however far ahead
+//     the program runs; the host's clock only sets the pace, 50 refreshes a second.
+//   - Behind (a host slower than a Pi, or preempted): the clock catches up with the host at
+//     every few accesses and at every spin delay, except while the interface board runs a
+//     bus cycle or the beam draws or sweeps. There it keeps to the virtual costs, so a host
+//     that is preempted in the middle of a handshake cannot make the board finish before
+//     the program has armed the edge detect that waits for it (the real Pi would not be
+//     preempted between those few instructions), and a stroke is not cut short.
 //
 // Looking at the host's clock costs more than an emulated register access (about 65 ns
 // against 15 on a virtual machine's clock), and a replay makes some hundred thousand
-// accesses: the clock looks once every kAccessesPerLook accesses and holds still in
-// between. Console time then lags the host by those few accesses at most and never runs
-// ahead of it; to the program it is as if the host had been slow just after them instead
-// of just before.
+// accesses: the clock looks once every kAccessesPerLook accesses.
 //
 // The rate: the console's crystal against the Pi's clocks. Console time always counts VIA
 // cycles of kTicksPerCycle; a console whose crystal runs `rate` times too fast (a fault
@@ -61,16 +67,19 @@ public:
         chargeRealTime(cost, holding);
     }
     // A delay of `dt` ticks: virtual time jumps; in real time the delay starts at the
-    // host's now (unless a cycle is in flight, as for charge) and is waited out on the host.
+    // host's now at the latest (unless a cycle is in flight, as for charge), and the host
+    // waits only while console time is too far ahead (keepPace).
     void wait(Tick dt, bool holding);
 
     // Virtual time only: console time moves on by `dt` ticks of its own (a wait of the
     // program's the console has worked out without it).
     void skip(Tick dt) { state_.now += dt; }
 
-    // Real time only: the host sleeps until console tick `at` (the program waits for
-    // something that cannot come sooner).
+    // Real time only: console time moves on to tick `at` (a polling wait the console has
+    // worked out without its passes), and the host keeps pace.
     void idleUntil(Tick at);
+    // How far console time may run ahead of the host's in real time.
+    static constexpr Tick kLead = 20'000 * kTicksPerMicro;
 
     // The console was stopped for `host` of the host's time (a paused front end): in real
     // time the clock goes on from where it stood, as if that time had not passed. Virtual
@@ -95,6 +104,8 @@ private:
         return lastHost_;
     }
     void chargeRealTime(Tick cost, bool holding);
+    // Sleeps while console time is more than kLead ahead of the host's.
+    void keepPace();
 
     State state_;
     std::chrono::steady_clock::time_point origin_{};

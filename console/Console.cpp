@@ -112,9 +112,8 @@ std::uint64_t Console::pinsDigest() const {
 }
 
 void Console::idleInWait() {
-    // At the host's pace a pass is as long as the host makes it; what the wait waits for
-    // comes at the VIA's next event. Until shortly before it, the host may as well sleep:
-    // only once the wait has polled in vain twice (the first look may already find its flag),
+    // What the wait waits for comes at the VIA's next event: console time moves on to shortly
+    // before it (the host sleeps while console time is too far ahead of its own), only once the wait has polled in vain twice (the first look may already find its flag),
     // and only when the VIA has changed nothing since the pass before (what it did since may
     // be what the wait waits for, and the pass about to be made would see it).
     const std::uint64_t changes = unsettled_ + via_->eventsRun();

@@ -210,7 +210,7 @@ private:
     // A bus request from an idle board is about to be made: the repeated passes before the
     // next change are let go by.
     void beginPass();
-    // The same in real time: the host sleeps until shortly before the VIA's next event.
+    // The same in real time: console time moves on to shortly before the VIA's next event.
     void idleInWait();
     std::uint64_t pinsDigest() const;
     std::optional<std::uint8_t> busCycle(const BusRequest& request, Tick at) override;
@@ -238,8 +238,8 @@ private:
         syncIrq(to);
     }
     void syncIrq(Tick at) { board_.setIrq(via_->irqActive(), at); }
-    // In real time, console time keeps to the virtual costs (never passing the host's clock)
-    // while a bus cycle is in flight, and also while the beam draws or sweeps: there a host
+    // In real time, console time keeps to the virtual costs (never catching up with the host's
+    // clock) while a bus cycle is in flight, and also while the beam draws or sweeps: there a host
     // that is slower than a Pi, or preempted, would otherwise let the ramp run on between the
     // program's writes, and a short stroke (a letter's) would come out cut or dark. In the dark
     // and at rest the clock catches up with the host.
@@ -269,9 +269,7 @@ private:
     bool pollingWait_ = false;
     unsigned passesInWait_ = 0;
     std::uint64_t changesAtPass_ = 0;  // the VIA's changes at the last pass begun, in real time
-    // In real time, how long before the end of a polling wait the host stops sleeping and the
-    // program polls again: a host's wake-up comes late by its timer slack (some 100 µs on a
-    // virtual machine, now and then a millisecond and more).
+    // In real time, how long before the end of a polling wait the program polls again.
     static constexpr Tick kIdleMargin = 1'000 * kTicksPerMicro;
     PollSkip polls_;
     RepeatedRead reread_;

@@ -63,27 +63,32 @@ TEST_F(BoardTest, AHaltTickStopsTheNextAccess) {
     EXPECT_THROW(console.advance(1), Console::Halted);
 }
 
-TEST(ConsoleRealTime, ConsoleTimeFollowsTheHostClock) {
+TEST(ConsoleRealTime, ConsoleTimeKeepsPaceWithTheHostClock) {
+    using quastron::console::Clock;
+    using quastron::console::kTicksPerNs;
     Console console;
     Console::Settings settings;
     settings.time = Console::Settings::TimeMode::RealTime;
     const auto host0 = std::chrono::steady_clock::now();
+    const auto hostTicks = [&] {
+        return static_cast<Tick>(
+                   std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - host0)
+                       .count()) *
+               kTicksPerNs;
+    };
     console.configure(settings);
     std::this_thread::sleep_for(std::chrono::milliseconds(3));
-    // No cycle in flight: console time jumps to the host's within a few accesses (the clock
-    // looks at the host's once every 16), and at no access runs ahead of it.
-    for (int access = 0; access < 16; ++access) {
-        console.gpioRead(GpioBlock::GPLEV0);
-        const auto hostNs =
-            std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - host0);
-        EXPECT_LE(console.now(), static_cast<Tick>(hostNs.count()) * quastron::console::kTicksPerNs);
-    }
-    EXPECT_GE(console.now(), 3'000'000 * quastron::console::kTicksPerNs);
-    // A delay waits the host out, from the moment it is called.
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    const auto before = std::chrono::steady_clock::now();
-    console.advance(2'000'000 * quastron::console::kTicksPerNs);
-    EXPECT_GE(std::chrono::steady_clock::now() - before, std::chrono::milliseconds(2));
+    // No cycle in flight: a host that was away is caught up with within a few accesses (the
+    // clock looks at the host's once every 16).
+    for (int access = 0; access < 16; ++access) console.gpioRead(GpioBlock::GPLEV0);
+    EXPECT_GE(console.now(), 3'000'000 * kTicksPerNs);
+    // A long delay runs ahead of the host by no more than the lead: the host waits the rest.
+    const Tick delay = 60'000'000 * kTicksPerNs;
+    const Tick start = console.now();
+    console.advance(delay);
+    EXPECT_GE(console.now(), start + delay);
+    EXPECT_GE(hostTicks() + Clock::kLead, console.now()) << "the host did not keep pace";
+    EXPECT_GE(hostTicks(), start + delay - Clock::kLead - 5'000'000 * kTicksPerNs);
 }
 
 TEST(ConsoleRealTime, ABusCycleCompletesEvenIfTheHostStallsBeforeArming) {

@@ -140,28 +140,30 @@ double threadCpuSeconds() {
     return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
 }
 
-// At the host's pace the refresh wait sleeps most of its 20 ms and still ends on the flag: the
-// console's time has reached timer 2's end, and not long after it.
-TEST(PollSkipAtTheHostsPace, TheRefreshWaitSleepsAndEndsOnTheFlag) {
+// At the host's pace ten refresh waits take their 200 ms on the host's clock (less the lead
+// console time may keep) with the host asleep most of it, and each ends on timer 2's flag.
+TEST(PollSkipAtTheHostsPace, RefreshWaitsKeepPaceAsleepAndEndOnTheFlag) {
     Console::Settings settings;
     settings.time = Console::Settings::TimeMode::RealTime;
     console().configure(settings);
     ASSERT_EQ(vectrexinit(1), 1);
-    vectrexwrite(kT2CL, 0x30);
-    const Tick armed = console().now();
-    vectrexwrite(kT2CH, 0x75);
     const auto wall0 = std::chrono::steady_clock::now();
     const double cpu0 = threadCpuSeconds();
-    emu_polling(1);
-    while ((vectrexread(kIFR) & kTimer2) == 0) (void)vectrexread(kDDRA);
-    emu_polling(0);
+    for (int refresh = 0; refresh < 10; ++refresh) {
+        vectrexwrite(kT2CL, 0x30);
+        const Tick armed = console().now();
+        vectrexwrite(kT2CH, 0x75);
+        emu_polling(1);
+        while ((vectrexread(kIFR) & kTimer2) == 0) (void)vectrexread(kDDRA);
+        emu_polling(0);
+        const Tick end = console().now();
+        EXPECT_GE(end, armed + 20'000 * kTicksPerMicro);
+        EXPECT_LT(end, armed + 21'000 * kTicksPerMicro) << "refresh " << refresh << ": the wait ended late";
+    }
     const double cpu = threadCpuSeconds() - cpu0;
     const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wall0).count();
-    const Tick end = console().now();
-    EXPECT_GE(end, armed + 20'000 * kTicksPerMicro);
-    EXPECT_LT(end, armed + 25'000 * kTicksPerMicro) << "the wait overslept";
-    EXPECT_GE(wall, 0.019);
-    EXPECT_LT(cpu, wall / 2) << "the host polled the whole wait: " << cpu * 1e3 << " ms of CPU in " << wall * 1e3
+    EXPECT_GE(wall, 0.2 - static_cast<double>(quastron::console::Clock::kLead) / 3e9 - 0.005);
+    EXPECT_LT(cpu, wall / 2) << "the host polled the waits: " << cpu * 1e3 << " ms of CPU in " << wall * 1e3
                              << " ms";
 }
 
