@@ -73,8 +73,7 @@ void Console::powerUp() {
 }
 
 void Console::decideSkipping() {
-    skipping_ = settings_.fastPaths && clock_.mode() == Clock::Mode::Virtual && !tracingGpio_ && !tracingVia_ &&
-                settings_.boardFaults.answersFor == 0;
+    skipping_ = settings_.fastPaths && !tracingGpio_ && !tracingVia_ && settings_.boardFaults.answersFor == 0;
     polls_.restart();
     reread_.forget();
 }
@@ -86,9 +85,10 @@ Tick Console::nextChangeAt() const {
     return next;
 }
 
-void Console::skipRereads(Tick at) {
-    // The reads come every `cost` ticks; the first one at or after the change sees it.
-    const Tick cost = now() - at;
+void Console::skipRereads() {
+    // The reads come every `cost` ticks; the first one at or after the change sees it. (In
+    // real time the read just made may have caught up with the host: its own cost counts.)
+    const Tick cost = clock_.fromPi(settings_.gpioReadCost);
     const Tick change = std::min(board_.nextEventAt(), nextChangeAt());
     if (cost == 0 || change == InterfaceBoard::kNever || change <= now()) return;
     const Tick reads = (change - now() + cost - 1) / cost;
@@ -223,10 +223,8 @@ void Console::gpioWrite(unsigned word, std::uint32_t value) {
     constexpr std::uint32_t kRequests = 1u << board_pin::Request | 1u << board_pin::RequestDeferred;
     if (pollingWait_ && word == GpioBlock::GPSET0 && (value & kRequests & ~gpio_.levels()) != 0 &&
         board_.state().phase == InterfaceBoard::Phase::Idle) {
-        if (skipping_)
-            beginPass();
-        else if (clock_.mode() == Clock::Mode::RealTime)
-            idleInWait();
+        if (skipping_) beginPass();
+        if (clock_.mode() == Clock::Mode::RealTime) idleInWait();
     }
     noteAccess(Access::GpioWrite, word, value);
     const std::uint32_t before = gpio_.levels();

@@ -69,8 +69,7 @@ public:
         Tick handshakeDelay = 50 * kTicksPerNs;
 
         // The console's shortcuts (the VIA's kept next event, nothing-due accesses, the sound
-        // chip's steady output, and in virtual time the program's repeated polls skipped over,
-        // see PollSkip). Off, everything is worked out afresh at every access and every poll is
+        // chip's steady output, and the program's repeated polls skipped over, see PollSkip). Off, everything is worked out afresh at every access and every poll is
         // made: slower, and a reference run the shortcuts must match bit for bit.
         bool fastPaths = true;
 
@@ -165,7 +164,7 @@ public:
         charge(settings_.gpioReadCost);
         if (skipping_) {
             if (pollingWait_) polls_.note(accessKey(Access::GpioRead, word, value), at);
-            if (word == GpioBlock::GPEDS0 && reread_.repeats(word, value) && board_.busy()) skipRereads(at);
+            if (word == GpioBlock::GPEDS0 && reread_.repeats(word, value) && board_.busy()) skipRereads();
         }
         return value;
     }
@@ -197,8 +196,8 @@ private:
         reread_.forget();
         if (pollingWait_) polls_.note(accessKey(kind, word, value), now());
     }
-    // Whether the program's repeated polls are skipped (virtual time, with the fast paths,
-    // no trace being kept, and no board that counts its cycles to stop answering).
+    // Whether the program's repeated polls are skipped (with the fast paths, no trace being
+    // kept, and no board that counts its cycles to stop answering).
     void decideSkipping();
     // The tick before which nothing the program could see changes by itself: the VIA's next
     // event, the halt, or kNever.
@@ -206,7 +205,7 @@ private:
     // The handshake's event flag, read again and again with the same value while the board
     // runs a bus cycle (the wait for its end): the reads before the board's next step are let
     // go by.
-    void skipRereads(Tick at);
+    void skipRereads();
     // A bus request from an idle board is about to be made: the repeated passes before the
     // next change are let go by.
     void beginPass();

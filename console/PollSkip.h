@@ -1,9 +1,10 @@
-// The program waiting on the console by polling, skipped over in virtual time.
+// The program waiting on the console by polling, skipped over.
 //
 // Every wait of the program on the console is a busy poll: the handshake's event flag until a
 // bus cycle ends, the VIA's interrupt flags (a pass of one or more register reads over the
-// bus) until a timer runs out. In virtual time each pass costs the host a few thousand
-// instructions for a few microseconds of console time, and a refresh spends most of its 20 ms
+// bus) until a timer runs out. Each pass costs the host a few thousand instructions for a few
+// microseconds of console time (in virtual time, and at the host's pace, where console time
+// runs ahead of the host's clock), and a refresh spends most of its 20 ms
 // in such waits. While nothing is due, a pass changes nothing: the same accesses see the same
 // values, and the console's chips only run on in time. So once the program has made the same
 // pass twice over, from the same state of its pins and on the same phase of the VIA's clock,

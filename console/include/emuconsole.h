@@ -15,9 +15,10 @@ extern "C" {
 void emu_spin(uint32_t passes);
 
 /* The program begins (1) or ends (0) a wait that polls the console: until it ends, every pass
- * of the wait depends on nothing but what the pass reads. In virtual time the console then lets
- * passes that would repeat the one before, with nothing due to change what they read, go by at
- * once (the clock moves on by their length, as if they had been made). */
+ * of the wait depends on nothing but what the pass reads. The console then lets passes that
+ * would repeat the one before, with nothing due to change what they read, go by at once (the
+ * clock moves on by their length, as if they had been made); at the host's pace the host also
+ * sleeps through the rest of a long wait. */
 void emu_polling(int waiting);
 
 #ifdef __cplusplus
