@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <cstdlib>
 
 namespace quastron::play {
@@ -25,6 +26,12 @@ constexpr int kIndicesPerQuad = 6;
 // Below this share of the last picture the phosphor keeps, a refresh is drawn alone: the
 // rest would be less than a step of the display's 8-bit levels at full brightness.
 constexpr float kKeepNegligible = 1.0f / 128.0f;
+
+// Two refreshes' geometry the same to the bit: the same picture.
+bool sameLight(const std::vector<SDL_Vertex>& a, const std::vector<SDL_Vertex>& b) {
+    static_assert(sizeof(SDL_Vertex) == 5 * sizeof(float), "SDL_Vertex has no padding to compare");
+    return a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(SDL_Vertex)) == 0);
+}
 
 // Light to display level: saturates smoothly, so a bright dot looks bright but not clipped.
 float toneMap(float light) { return 1.0f - std::exp(-1.8f * light); }
@@ -240,9 +247,9 @@ void TubeRenderer::drawLight(int x, int y) {
     SDL_RenderSetViewport(renderer_, nullptr);
 }
 
-void TubeRenderer::add(const console::Refresh& refresh, const console::Frame& frame) {
+bool TubeRenderer::add(const console::Refresh& refresh, const console::Frame& frame) {
     if (phosphor_ == nullptr) {
-        return;
+        return false;
     }
     // The share of the picture this refresh takes: the time it was on the screen against
     // the persistence.
@@ -253,16 +260,18 @@ void TubeRenderer::add(const console::Refresh& refresh, const console::Frame& fr
     // With next to nothing kept, the refresh is drawn straight into the window when it is
     // shown: no render target to fade and copy, which is most of the cost on a software
     // rasteriser.
+    const bool wasAlone = alone_;
     alone_ = keep < kKeepNegligible;
     const float scale = static_cast<float>(std::min(width_ / frame.width(), height_ / frame.height()));
     const float offsetX = width_ / 2.0f - static_cast<float>((frame.left + frame.right) / 2.0) * scale;
     const float offsetY = height_ / 2.0f + static_cast<float>((frame.bottom + frame.top) / 2.0) * scale;
+    vertices_.swap(lastVertices_);
     vertices_.clear();
     for (const console::Segment& s : refresh.segments) {
         appendSegment(s, scale, offsetX, offsetY, alone_ ? 1.0f : 1.0f - keep);
     }
     if (alone_) {
-        return;
+        return !wasAlone || !sameLight(vertices_, lastVertices_);
     }
     SDL_Texture* previous = SDL_GetRenderTarget(renderer_);
     SDL_SetRenderTarget(renderer_, phosphor_);
@@ -272,6 +281,7 @@ void TubeRenderer::add(const console::Refresh& refresh, const console::Frame& fr
     SDL_RenderFillRect(renderer_, nullptr);
     drawLight(0, 0);
     SDL_SetRenderTarget(renderer_, previous);
+    return true;
 }
 
 void TubeRenderer::show(const SDL_Rect& where) {

@@ -42,8 +42,11 @@ public:
     int width() const { return width_; }
     int height() const { return height_; }
 
-    // A refresh lands on the phosphor, `frame` fitted into the picture.
-    void add(const console::Refresh& refresh, const console::Frame& frame);
+    // A refresh lands on the phosphor, `frame` fitted into the picture. False when the picture
+    // is the one already shown: a refresh drawn alone whose light is the last one's to the bit
+    // (the game shows each of its frames two or three refreshes running), which need not be
+    // drawn and presented again.
+    bool add(const console::Refresh& refresh, const console::Frame& frame);
     // Draws the picture at `where` on the renderer's current target.
     void show(const SDL_Rect& where);
     // The picture as 8-bit RGB rows, top first; false when it cannot be read back.
@@ -70,6 +73,7 @@ private:
     bool alone_ = true;  // the last refresh is drawn alone, straight where it is shown
     // Geometry of one refresh, kept between refreshes so steady drawing allocates nothing.
     std::vector<SDL_Vertex> vertices_;
+    std::vector<SDL_Vertex> lastVertices_;  // the refresh before's, to tell a repeat
     std::vector<int> indices_;
     std::vector<std::uint32_t> readBack_;
 };

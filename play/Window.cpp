@@ -388,8 +388,8 @@ int showTube(Session& session, const Options& options, SDL_Window* window, SDL_R
         // Wait a little for the next refresh: the picture changes only when one arrives.
         if (session.latest(seen, refresh, std::chrono::milliseconds(10))) {
             haveRefresh = true;
-            tube->add(refresh, console::frameFor(refresh, options.framing));
-            dirty = true;
+            // A refresh that shows the same picture as the one before needs no drawing.
+            if (tube->add(refresh, console::frameFor(refresh, options.framing))) dirty = true;
         }
         if (!dirty) {
             continue;

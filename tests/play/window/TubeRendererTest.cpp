@@ -119,6 +119,32 @@ Refresh lineAt(double y, double ms, std::uint64_t number = 1) {
 
 int rowOf(double y) { return static_cast<int>(kH / 2.0 - y * (kH / 41000.0)); }
 
+// The game shows each of its frames for two or three refreshes: a refresh whose light is the
+// last one's needs no drawing, any change does, and with a persistence that keeps something
+// of the refresh before every one changes the picture.
+TEST_F(TubeRendererTest, ARefreshLikeTheOneBeforeNeedsNoDrawing) {
+    TubeRenderer t(renderer_, Options{}.persistenceMs, 0.0);
+    ASSERT_TRUE(t.ready());
+    ASSERT_TRUE(t.resize(kW, kH));
+    EXPECT_TRUE(t.add(lineAt(1000, 20), console::kFaceFrame));
+    Refresh again = lineAt(1000, 20);
+    again.start += 20 * kMs;  // the next refresh: later, the same light
+    again.end += 20 * kMs;
+    again.segments[0].start += 20 * kMs;
+    EXPECT_FALSE(t.add(again, console::kFaceFrame));
+    const std::vector<int> before = picture(t);
+    EXPECT_TRUE(t.add(lineAt(1001, 20), console::kFaceFrame)) << "a line a unit higher";
+    Refresh dimmer = lineAt(1001, 20);
+    dimmer.segments[0].brightness = 99;
+    EXPECT_TRUE(t.add(dimmer, console::kFaceFrame));
+    EXPECT_NE(picture(t), before);
+
+    TubeRenderer kept(renderer_, 30.0, 0.0);
+    ASSERT_TRUE(kept.resize(kW, kH));
+    EXPECT_TRUE(kept.add(lineAt(1000, 20), console::kFaceFrame));
+    EXPECT_TRUE(kept.add(lineAt(1000, 20), console::kFaceFrame)) << "the phosphor still fills in";
+}
+
 TEST_F(TubeRendererTest, LineIsAntiAliasedAcrossAndEvenAlong) {
     TubeRenderer t(renderer_, Options{}.persistenceMs, 0.0);
     ASSERT_TRUE(t.ready());
