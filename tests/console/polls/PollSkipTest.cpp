@@ -140,14 +140,19 @@ double threadCpuSeconds() {
     return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
 }
 
-// At the host's pace ten refresh waits take their 200 ms on the host's clock (less the lead
-// console time may keep) with the host asleep most of it, and each ends on timer 2's flag.
+// At the host's pace ten refresh waits take their 200 ms of console time on the host's clock
+// too (less the lead console time may keep), with the host asleep most of it, and each ends on
+// timer 2's flag.
 TEST(PollSkipAtTheHostsPace, RefreshWaitsKeepPaceAsleepAndEndOnTheFlag) {
     Console::Settings settings;
     settings.time = Console::Settings::TimeMode::RealTime;
     console().configure(settings);
     ASSERT_EQ(vectrexinit(1), 1);
+    // Console time catches up with the host's first (a slow host, an emulator, leaves it
+    // behind while the start-up's bus cycles run), so that the two start together.
+    console().advance(0);
     const auto wall0 = std::chrono::steady_clock::now();
+    const Tick console0 = console().now();
     const double cpu0 = threadCpuSeconds();
     for (int refresh = 0; refresh < 10; ++refresh) {
         vectrexwrite(kT2CL, 0x30);
@@ -162,7 +167,11 @@ TEST(PollSkipAtTheHostsPace, RefreshWaitsKeepPaceAsleepAndEndOnTheFlag) {
     }
     const double cpu = threadCpuSeconds() - cpu0;
     const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wall0).count();
-    EXPECT_GE(wall, 0.2 - static_cast<double>(quastron::console::Clock::kLead) / 3e9 - 0.005);
+    // The host is at most the lead behind, and a wait's last millisecond of polls (and a
+    // little for the host's own clock reads).
+    const double consoleSeconds = static_cast<double>(console().now() - console0) / 3e9;
+    EXPECT_GE(consoleSeconds, 0.2);
+    EXPECT_GE(wall, consoleSeconds - static_cast<double>(quastron::console::Clock::kLead) / 3e9 - 0.004);
     EXPECT_LT(cpu, wall / 2) << "the host polled the waits: " << cpu * 1e3 << " ms of CPU in " << wall * 1e3
                              << " ms";
 }
