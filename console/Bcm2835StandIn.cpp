@@ -166,10 +166,10 @@ void bcm2835_gpio_set_pud(uint8_t pin, uint8_t pud) {
     bcm2835_peri_write(gpioWord(bankWord(GpioBlock::GPPUDCLK0, pin)), 0);
 }
 
-// A pass of the Pi's delay loop takes 1/0.232 ns = 125/29 ns, 375/29 ticks; rounded to
-// the nearest tick.
 void emu_polling(int waiting) { console().programPolling(waiting != 0); }
 
+// A pass of the Pi's delay loop takes 1/0.232 ns = 125/29 ns, 375/29 ticks; rounded to
+// the nearest tick.
 void emu_spin(uint32_t passes) {
     const Tick ticks = (static_cast<Tick>(passes) * 375 + 14) / 29;
     console().advance(ticks);

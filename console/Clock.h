@@ -71,8 +71,9 @@ public:
     // waits only while console time is too far ahead (keepPace).
     void wait(Tick dt, bool holding);
 
-    // Virtual time only: console time moves on by `dt` ticks of its own (a wait of the
-    // program's the console has worked out without it).
+    // Console time moves on by `dt` ticks of its own (a wait of the program's the console has
+    // worked out without it), in either mode: at the host's pace the next spin or polling
+    // pass keeps pace.
     void skip(Tick dt) { state_.now += dt; }
 
     // Real time only: console time moves on to tick `at` (a polling wait the console has

@@ -79,8 +79,7 @@ void Console::decideSkipping() {
 }
 
 Tick Console::nextChangeAt() const {
-    Tick next = via_->nextEventAt();
-    if (next <= viaAt_) next = InterfaceBoard::kNever;  // already brought past it
+    Tick next = viaEventAhead();
     if (settings_.haltAt != 0 && settings_.haltAt < next) next = settings_.haltAt;
     return next;
 }
@@ -113,15 +112,16 @@ std::uint64_t Console::pinsDigest() const {
 
 void Console::idleInWait() {
     // What the wait waits for comes at the VIA's next event: console time moves on to shortly
-    // before it (the host sleeps while console time is too far ahead of its own), only once the wait has polled in vain twice (the first look may already find its flag),
-    // and only when the VIA has changed nothing since the pass before (what it did since may
-    // be what the wait waits for, and the pass about to be made would see it).
+    // before it (the host sleeps while console time is too far ahead of its own). Only once
+    // the wait has polled in vain twice (the first look may already find its flag), and only
+    // when the VIA has changed nothing since the pass before (what it did since may be what
+    // the wait waits for, and the pass about to be made would see it).
     const std::uint64_t changes = unsettled_ + via_->eventsRun();
     const bool settled = changes == changesAtPass_;
     changesAtPass_ = changes;
     if (++passesInWait_ < 3 || !settled || holdingTime()) return;
-    const Tick change = via_->nextEventAt();
-    if (change <= viaAt_ || change == Via6522::kNever || change <= now() + 2 * kIdleMargin) return;
+    const Tick change = viaEventAhead();
+    if (change == InterfaceBoard::kNever || change <= now() + 2 * kIdleMargin) return;
     clock_.idleUntil(change - kIdleMargin);
     runTo(now());
 }
@@ -184,8 +184,7 @@ void Console::sync() {
 void Console::runEventsTo(Tick to) {
     for (;;) {
         const Tick boardAt = board_.nextEventAt();
-        Tick viaNext = via_->nextEventAt();
-        if (viaNext <= viaAt_) viaNext = InterfaceBoard::kNever;  // already brought past it
+        const Tick viaNext = viaEventAhead();
         if (boardAt > to && viaNext > to) break;
         if (viaNext < boardAt) {
             via_->advanceTo(viaNext);

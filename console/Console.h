@@ -69,8 +69,9 @@ public:
         Tick handshakeDelay = 50 * kTicksPerNs;
 
         // The console's shortcuts (the VIA's kept next event, nothing-due accesses, the sound
-        // chip's steady output, and the program's repeated polls skipped over, see PollSkip). Off, everything is worked out afresh at every access and every poll is
-        // made: slower, and a reference run the shortcuts must match bit for bit.
+        // chip's steady output, and the program's repeated polls skipped over, see PollSkip).
+        // Off, everything is worked out afresh at every access and every poll is made: slower,
+        // and a reference run the shortcuts must match bit for bit.
         bool fastPaths = true;
 
         // Tests of waits that never end: once console time reaches this tick, the next
@@ -199,6 +200,11 @@ private:
     // Whether the program's repeated polls are skipped (with the fast paths, no trace being
     // kept, and no board that counts its cycles to stop answering).
     void decideSkipping();
+    // The VIA's next event still to come, or kNever.
+    Tick viaEventAhead() const {
+        const Tick next = via_->nextEventAt();
+        return next <= viaAt_ ? InterfaceBoard::kNever : next;  // already brought past it
+    }
     // The tick before which nothing the program could see changes by itself: the VIA's next
     // event, the halt, or kNever.
     Tick nextChangeAt() const;

@@ -11,7 +11,8 @@ extern "C" {
 
 /* A calibrated spin of `passes` turns of the two-instruction delay loop. On the Pi the
  * loop runs at about 0.232 passes per nanosecond; the emulated processor takes the same
- * time: in virtual mode the console clock advances by it, in real time the host waits it out. */
+ * time: the console clock advances by it, and in real time the host waits while the console's
+ * clock is too far ahead of its own. */
 void emu_spin(uint32_t passes);
 
 /* The program begins (1) or ends (0) a wait that polls the console: until it ends, every pass
