@@ -73,6 +73,7 @@ void Console::powerUp() {
 }
 
 void Console::decideSkipping() {
+    lazySettle_ = settings_.fastPaths && clock_.mode() == Clock::Mode::Virtual;
     skipping_ = settings_.fastPaths && !tracingGpio_ && !tracingVia_ && settings_.boardFaults.answersFor == 0;
     polls_.restart();
     reread_.forget();
@@ -178,6 +179,7 @@ void Console::advance(Tick dt) {
 
 void Console::sync() {
     runTo(now());
+    settleAt(now());
     sound_.renderTo(now());
 }
 
@@ -219,17 +221,16 @@ void Console::gpioWrite(unsigned word, std::uint32_t value) {
     runTo(now());
     // In a polling wait, a request line about to rise on an idle board begins a bus cycle: a
     // pass of the wait.
-    constexpr std::uint32_t kRequests = 1u << board_pin::Request | 1u << board_pin::RequestDeferred;
+    constexpr std::uint32_t kRequests = InterfaceBoard::kWatchedPins;
     if (pollingWait_ && word == GpioBlock::GPSET0 && (value & kRequests & ~gpio_.levels()) != 0 &&
         board_.state().phase == InterfaceBoard::Phase::Idle) {
         if (skipping_) beginPass();
         if (clock_.mode() == Clock::Mode::RealTime) idleInWait();
     }
     noteAccess(Access::GpioWrite, word, value);
-    const std::uint32_t before = gpio_.levels();
-    gpio_.write(word, value, now());
+    const std::uint32_t changed = gpio_.write(word, value, now());
     if (tracingGpio_) gpioTrace_.push_back({word, value, true, now()});
-    if (gpio_.levels() != before) board_.pinsChanged(gpio_.levels(), now());
+    if (changed & InterfaceBoard::kWatchedPins) board_.pinsChanged(gpio_.levels(), now());
     charge(settings_.gpioWriteCost);
 }
 

@@ -223,12 +223,19 @@ private:
         if (settings_.haltAt != 0 && now() >= settings_.haltAt) throw Halted(now());
     }
     // Brings the board and the VIA up to `to`; nothing to do (the common case: the program
-    // polling while a bus cycle runs) costs two comparisons.
+    // polling while a bus cycle runs) costs two comparisons. In virtual time with nothing due,
+    // the VIA and the beam are not even brought up to `to`: nothing the program sees depends
+    // on them until their next event or bus cycle, which brings them there first, and sync()
+    // does it for anyone who looks. (At the host's pace the beam's state decides whether the
+    // clock holds, so there they are brought up at every access.)
     void runTo(Tick to) {
         const Tick viaNext = via_->nextEventAt();
-        if (settings_.fastPaths && to < board_.nextEventAt() && (to < viaNext || viaNext <= viaAt_)) {
-            settleAt(to);
-            return;
+        if (settings_.fastPaths && to < board_.nextEventAt()) {
+            if (to < viaNext && lazySettle_) return;
+            if (to < viaNext || viaNext <= viaAt_) {
+                settleAt(to);
+                return;
+            }
         }
         runEventsTo(to);
     }
@@ -270,6 +277,7 @@ private:
     InterfaceBoard board_;
     Tick viaAt_ = 0;  // the last tick the VIA was brought to
 
+    bool lazySettle_ = false;  // with the fast paths, in virtual time (see runTo)
     bool skipping_ = false;
     bool pollingWait_ = false;
     unsigned passesInWait_ = 0;

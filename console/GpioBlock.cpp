@@ -45,6 +45,7 @@ static_assert(outputPinsOf(3, 0b001'001'001u) == (bit(30) | bit(31)));
 
 void GpioBlock::reset() {
     state_ = State{};
+    selectMemo_ = {};
     state_.pullUp = kResetPullUp;
     state_.pullDown = kResetPullDown;
     state_.levels = computeLevels();
@@ -67,17 +68,19 @@ std::uint32_t GpioBlock::computeLevels() const {
     return (state_.latch & out) | (state_.drivenHigh & external) | (state_.pullUp & floating);
 }
 
-void GpioBlock::applyLevelDetect() {
-    state_.events |= (state_.levels & state_.high) | (~state_.levels & state_.low);
-}
-
-void GpioBlock::update(Tick at) {
+std::uint32_t GpioBlock::update(Tick at) {
     const std::uint32_t before = state_.levels;
     const std::uint32_t after = computeLevels();
     if (after == before) {
         applyLevelDetect();
-        return;
+        return 0;
     }
+    levelsBecome(after, at);
+    return after ^ before;
+}
+
+void GpioBlock::levelsBecome(std::uint32_t after, Tick at) {
+    const std::uint32_t before = state_.levels;
     const std::uint32_t rose = after & ~before;
     const std::uint32_t fell = before & ~after;
     state_.levels = after;
@@ -104,12 +107,23 @@ std::uint32_t GpioBlock::readOther(unsigned word) const {
     }
 }
 
-void GpioBlock::write(unsigned word, std::uint32_t value, Tick at) {
+std::uint32_t GpioBlock::outputPinsOfSelect(unsigned word, std::uint32_t value) {
+    // Both entries start as 0, which holds no output: a true entry.
+    SelectMemo& memo = selectMemo_[word];
+    for (unsigned i = 0; i < memo.value.size(); ++i)
+        if (memo.value[i] == value) return memo.pins[i];
+    memo.last ^= 1u;
+    memo.value[memo.last] = value;
+    memo.pins[memo.last] = outputPinsOf(word, value);
+    return memo.pins[memo.last];
+}
+
+std::uint32_t GpioBlock::writeOther(unsigned word, std::uint32_t value, Tick at) {
     switch (word) {
     case GPFSEL0: case GPFSEL1: case GPFSEL2: case GPFSEL3:  // GPFSEL3 holds pins 30 and 31
         state_.fsel[word - GPFSEL0] = value & 0x3FFFFFFFu;
         state_.outputs = (state_.outputs & ~pinsOfSelectWord(word - GPFSEL0)) |
-                         outputPinsOf(word - GPFSEL0, state_.fsel[word - GPFSEL0]);
+                         outputPinsOfSelect(word - GPFSEL0, state_.fsel[word - GPFSEL0]);
         break;
     case GPSET0: state_.latch |= value; break;
     case GPCLR0: state_.latch &= ~value; break;
@@ -130,9 +144,9 @@ void GpioBlock::write(unsigned word, std::uint32_t value, Tick at) {
         if (control == Pull::Down) state_.pullDown |= value;
         break;
     }
-    default: return;  // read-only words, bank 1 and reserved words
+    default: return 0;  // read-only words, bank 1 and reserved words
     }
-    update(at);
+    return update(at);
 }
 
 void GpioBlock::drive(unsigned pin, bool high, Tick at) {

@@ -81,7 +81,20 @@ public:
         if (word == GPLEV0) return state_.levels;
         return readOther(word);
     }
-    void write(unsigned word, std::uint32_t value, Tick at);
+    // Returns the pins whose level the write changed.
+    std::uint32_t write(unsigned word, std::uint32_t value, Tick at) {
+        // The words a bus cycle writes, first: the output latch and the event flags, whose
+        // effect on the levels is one mask (only the latch's output pins can change).
+        switch (word) {
+        case GPSET0: return setLatch(state_.latch | value, at);
+        case GPCLR0: return setLatch(state_.latch & ~value, at);
+        case GPEDS0:
+            state_.events &= ~value;  // writing 1 clears the event
+            applyLevelDetect();
+            return 0;
+        default: return writeOther(word, value, at);
+        }
+    }
 
     // The outside world (the interface board) drives pin `pin` high or low, or lets go.
     void drive(unsigned pin, bool high, Tick at);
@@ -103,9 +116,36 @@ public:
 
 private:
     std::uint32_t readOther(unsigned word) const;
-    void update(Tick at);
+    std::uint32_t writeOther(unsigned word, std::uint32_t value, Tick at);
+    // The output latch takes `latch`: the levels of the output pins whose latch bit changed
+    // flip, nothing else moves.
+    std::uint32_t setLatch(std::uint32_t latch, Tick at) {
+        const std::uint32_t changed = (latch ^ state_.latch) & state_.outputs;
+        state_.latch = latch;
+        if (changed == 0) {
+            applyLevelDetect();
+            return 0;
+        }
+        levelsBecome(state_.levels ^ changed, at);
+        return changed;
+    }
+    // Brings the levels up to date after any change; returns the pins that changed.
+    std::uint32_t update(Tick at);
+    // The levels change to `after` at `at`: the edge detectors see it.
+    void levelsBecome(std::uint32_t after, Tick at);
     std::uint32_t computeLevels() const;
-    void applyLevelDetect();
+    void applyLevelDetect() {
+        state_.events |= (state_.levels & state_.high) | (~state_.levels & state_.low);
+    }
+    // The output pins of select word `word` holding `value`, with the last two values each
+    // word held remembered (a bus cycle switches the data lines between in and out).
+    std::uint32_t outputPinsOfSelect(unsigned word, std::uint32_t value);
+    struct SelectMemo {
+        std::array<std::uint32_t, 2> value{};
+        std::array<std::uint32_t, 2> pins{};
+        unsigned last = 0;
+    };
+    std::array<SelectMemo, 4> selectMemo_{};
 
     State state_;
 };

@@ -129,7 +129,10 @@ public:
     // Power-up (or plugging in) at tick `at`: the board drives its lines to rest.
     void reset(const Settings& settings, Tick at);
 
-    // The Pi's pin levels changed at tick `at`.
+    // The Pi's lines the board's logic watches: the two request lines. Nothing it does
+    // depends on the others until a request rises.
+    static constexpr std::uint32_t kWatchedPins = 1u << board_pin::Request | 1u << board_pin::RequestDeferred;
+    // The levels of the watched lines changed at tick `at` (`levels`: all the Pi's pins).
     void pinsChanged(std::uint32_t levels, Tick at);
     // The VIA's IRQ line, at tick `at`.
     void setIrq(bool active, Tick at) {
