@@ -73,7 +73,6 @@ void Console::powerUp() {
 }
 
 void Console::decideSkipping() {
-    lazySettle_ = settings_.fastPaths && clock_.mode() == Clock::Mode::Virtual;
     skipping_ = settings_.fastPaths && !tracingGpio_ && !tracingVia_ && settings_.boardFaults.answersFor == 0;
     polls_.restart();
     reread_.forget();
@@ -173,7 +172,9 @@ void Console::resetButton() {
 void Console::advance(Tick dt) {
     checkHalt();
     noteAccess(Access::Delay, 0, dt);
-    clock_.wait(dt, clock_.mode() == Clock::Mode::RealTime && holdingTime());
+    const bool realTime = clock_.mode() == Clock::Mode::RealTime;
+    if (realTime) runTo(now());
+    clock_.wait(dt, realTime && holdingTime());
     runTo(now());
 }
 

@@ -223,16 +223,15 @@ private:
         if (settings_.haltAt != 0 && now() >= settings_.haltAt) throw Halted(now());
     }
     // Brings the board and the VIA up to `to`; nothing to do (the common case: the program
-    // polling while a bus cycle runs) costs two comparisons. In virtual time with nothing due,
-    // the VIA and the beam are not even brought up to `to`: nothing the program sees depends
-    // on them until their next event or bus cycle, which brings them there first, and sync()
-    // does it for anyone who looks. (At the host's pace the beam's state decides whether the
-    // clock holds, so there they are brought up at every access.)
+    // polling while a bus cycle runs) costs two comparisons. With nothing due, the VIA and the
+    // beam are not even brought up to `to`: nothing the program sees depends on them until
+    // their next event or bus cycle, which brings them there first; sync() does it for anyone
+    // who looks, and at the host's pace holdingTime() brings the beam up.
     void runTo(Tick to) {
         const Tick viaNext = via_->nextEventAt();
         if (settings_.fastPaths && to < board_.nextEventAt()) {
-            if (to < viaNext && lazySettle_) return;
-            if (to < viaNext || viaNext <= viaAt_) {
+            if (to < viaNext) return;
+            if (viaNext <= viaAt_) {
                 settleAt(to);
                 return;
             }
@@ -255,7 +254,11 @@ private:
     // that is slower than a Pi, or preempted, would otherwise let the ramp run on between the
     // program's writes, and a short stroke (a letter's) would come out cut or dark. In the dark
     // and at rest the clock catches up with the host.
-    bool holdingTime() const { return board_.busy() || beam_.lit() || beam_.state().ramp; }
+    // Everything before now must have been run (runTo(now())): the beam is brought up to now.
+    bool holdingTime() {
+        beam_.advanceTo(now());
+        return board_.busy() || beam_.lit() || beam_.state().ramp;
+    }
     // Whether time is held matters only in real time; in virtual time the beam's brightness
     // (a hold capacitor's charge) is not worked out at every access for nothing.
     void charge(Tick cost) {
@@ -277,7 +280,6 @@ private:
     InterfaceBoard board_;
     Tick viaAt_ = 0;  // the last tick the VIA was brought to
 
-    bool lazySettle_ = false;  // with the fast paths, in virtual time (see runTo)
     bool skipping_ = false;
     bool pollingWait_ = false;
     unsigned passesInWait_ = 0;
