@@ -72,7 +72,15 @@ void Console::powerUp() {
     decideSkipping();
 }
 
+void Console::decideLean() {
+    lean_ = settings_.fastPaths && clock_.mode() == Clock::Mode::Virtual && !tracingGpio_;
+    haltTick_ = settings_.haltAt != 0 ? settings_.haltAt : InterfaceBoard::kNever;
+    readTicks_ = clock_.fromPi(settings_.gpioReadCost);
+    writeTicks_ = clock_.fromPi(settings_.gpioWriteCost);
+}
+
 void Console::decideSkipping() {
+    decideLean();
     skipping_ = settings_.fastPaths && !tracingGpio_ && !tracingVia_ && settings_.boardFaults.answersFor == 0;
     polls_.restart();
     reread_.forget();
@@ -217,14 +225,21 @@ std::optional<std::uint8_t> Console::busCycle(const BusRequest& request, Tick at
     return value;
 }
 
-void Console::gpioWrite(unsigned word, std::uint32_t value) {
+std::uint32_t Console::gpioReadInFull(unsigned word) {
     checkHalt();
     runTo(now());
-    // In a polling wait, a request line about to rise on an idle board begins a bus cycle: a
-    // pass of the wait.
-    constexpr std::uint32_t kRequests = InterfaceBoard::kWatchedPins;
-    if (pollingWait_ && word == GpioBlock::GPSET0 && (value & kRequests & ~gpio_.levels()) != 0 &&
-        board_.state().phase == InterfaceBoard::Phase::Idle) {
+    const Tick at = now();
+    const std::uint32_t value = gpio_.read(word);
+    if (tracingGpio_) gpioTrace_.push_back({word, value, false, at});
+    charge(settings_.gpioReadCost);
+    afterRead(word, value, at);
+    return value;
+}
+
+void Console::gpioWriteInFull(unsigned word, std::uint32_t value) {
+    checkHalt();
+    runTo(now());
+    if (beginsPass(word, value)) {
         if (skipping_) beginPass();
         if (clock_.mode() == Clock::Mode::RealTime) idleInWait();
     }

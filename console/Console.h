@@ -157,19 +157,25 @@ public:
     // The emulated Pi's register accesses, by word index in the GPIO block or the System
     // Timer block: one access at the current tick, then its cost.
     std::uint32_t gpioRead(unsigned word) {
-        checkHalt();
-        runTo(now());
+        if (!quiet()) [[unlikely]]
+            return gpioReadInFull(word);
+        // Nothing due: the value as it stands, and the access's cost in console ticks.
         const Tick at = now();
         const std::uint32_t value = gpio_.read(word);
-        if (tracingGpio_) gpioTrace_.push_back({word, value, false, at});
-        charge(settings_.gpioReadCost);
-        if (skipping_) {
-            if (pollingWait_) polls_.note(accessKey(Access::GpioRead, word, value), at);
-            if (word == GpioBlock::GPEDS0 && reread_.repeats(word, value) && board_.busy()) skipRereads();
-        }
+        clock_.skip(readTicks_);
+        afterRead(word, value, at);
         return value;
     }
-    void gpioWrite(unsigned word, std::uint32_t value);
+    void gpioWrite(unsigned word, std::uint32_t value) {
+        if (!quiet() || beginsPass(word, value)) [[unlikely]] {
+            gpioWriteInFull(word, value);
+            return;
+        }
+        noteAccess(Access::GpioWrite, word, value);
+        const std::uint32_t changed = gpio_.write(word, value, now());
+        if (changed & InterfaceBoard::kWatchedPins) board_.pinsChanged(gpio_.levels(), now());
+        clock_.skip(writeTicks_);
+    }
     std::uint32_t timerRead(unsigned word);
     void timerWrite(unsigned word, std::uint32_t value);
 
@@ -186,6 +192,31 @@ public:
     const std::vector<ViaAccess>& viaTrace() const { return viaTrace_; }
 
 private:
+    // Whether an access at the current tick can take the short way: in virtual time with the
+    // fast paths and no trace, before the board's next step, the VIA's next event and the halt.
+    // Then checking for the halt, running events and the clock's real-time pacing all have
+    // nothing to do.
+    bool quiet() const {
+        const Tick at = now();
+        return lean_ && at < board_.nextEventAt() && at < via_->nextEventAt() && at < haltTick_;
+    }
+    // In a polling wait, a request line about to rise on an idle board begins a bus cycle: a
+    // pass of the wait.
+    bool beginsPass(unsigned word, std::uint32_t value) const {
+        return pollingWait_ && word == GpioBlock::GPSET0 &&
+               (value & InterfaceBoard::kWatchedPins & ~gpio_.levels()) != 0 &&
+               board_.state().phase == InterfaceBoard::Phase::Idle;
+    }
+    std::uint32_t gpioReadInFull(unsigned word);
+    void gpioWriteInFull(unsigned word, std::uint32_t value);
+    // What the poll skipping notes of a read.
+    void afterRead(unsigned word, std::uint32_t value, Tick at) {
+        if (!skipping_) return;
+        if (pollingWait_) polls_.note(accessKey(Access::GpioRead, word, value), at);
+        if (word == GpioBlock::GPEDS0 && reread_.repeats(word, value) && board_.busy()) skipRereads();
+    }
+    // The short way's conditions that hold for a whole run (see quiet()).
+    void decideLean();
     // The program's accesses as the poll skipping tells them apart.
     enum class Access : std::uint8_t { GpioRead, GpioWrite, TimerRead, TimerWrite, Delay };
     static std::uint64_t accessKey(Access kind, unsigned word, std::uint64_t value) {
@@ -280,6 +311,10 @@ private:
     InterfaceBoard board_;
     Tick viaAt_ = 0;  // the last tick the VIA was brought to
 
+    bool lean_ = false;
+    Tick haltTick_ = InterfaceBoard::kNever;  // Settings::haltAt, or never
+    Tick readTicks_ = 0;   // a GPIO read's and write's cost in console ticks (the rate applied)
+    Tick writeTicks_ = 0;
     bool skipping_ = false;
     bool pollingWait_ = false;
     unsigned passesInWait_ = 0;
