@@ -80,10 +80,24 @@ volatile uint32_t *gpioWord(unsigned word) {
     return bcm2835_gpio + word;
 }
 
-void setBits(unsigned word, uint32_t bits, bool on) {
+// A pin call's access to its register word, as bcm2835_peri_read/bcm2835_peri_write make it
+// (the word is known to lie in the mapped block, so it is not looked up again).
+uint32_t readGpio(unsigned word) {
     volatile uint32_t *p = gpioWord(word);
-    const uint32_t value = bcm2835_peri_read(p);
-    bcm2835_peri_write(p, on ? value | bits : value & ~bits);
+    const uint32_t value = console().gpioRead(word);
+    *p = value;
+    return value;
+}
+
+void writeGpio(unsigned word, uint32_t value) {
+    volatile uint32_t *p = gpioWord(word);
+    console().gpioWrite(word, value);
+    *p = value;
+}
+
+void setBits(unsigned word, uint32_t bits, bool on) {
+    const uint32_t value = readGpio(word);
+    writeGpio(word, on ? value | bits : value & ~bits);
 }
 
 uint32_t pinBit(uint8_t pin) { return 1u << (pin % 32); }
@@ -135,19 +149,19 @@ void bcm2835_peri_write(volatile uint32_t *paddr, uint32_t value) {
     *paddr = value;
 }
 
-void bcm2835_gpio_set(uint8_t pin) { bcm2835_peri_write(gpioWord(bankWord(GpioBlock::GPSET0, pin)), pinBit(pin)); }
-void bcm2835_gpio_clr(uint8_t pin) { bcm2835_peri_write(gpioWord(bankWord(GpioBlock::GPCLR0, pin)), pinBit(pin)); }
+void bcm2835_gpio_set(uint8_t pin) { writeGpio(bankWord(GpioBlock::GPSET0, pin), pinBit(pin)); }
+void bcm2835_gpio_clr(uint8_t pin) { writeGpio(bankWord(GpioBlock::GPCLR0, pin), pinBit(pin)); }
 
 uint8_t bcm2835_gpio_lev(uint8_t pin) {
-    return (bcm2835_peri_read(gpioWord(bankWord(GpioBlock::GPLEV0, pin))) & pinBit(pin)) ? HIGH : LOW;
+    return (readGpio(bankWord(GpioBlock::GPLEV0, pin)) & pinBit(pin)) ? HIGH : LOW;
 }
 
 uint8_t bcm2835_gpio_eds(uint8_t pin) {
-    return (bcm2835_peri_read(gpioWord(bankWord(GpioBlock::GPEDS0, pin))) & pinBit(pin)) ? HIGH : LOW;
+    return (readGpio(bankWord(GpioBlock::GPEDS0, pin)) & pinBit(pin)) ? HIGH : LOW;
 }
 
 void bcm2835_gpio_set_eds(uint8_t pin) {
-    bcm2835_peri_write(gpioWord(bankWord(GpioBlock::GPEDS0, pin)), pinBit(pin));
+    writeGpio(bankWord(GpioBlock::GPEDS0, pin), pinBit(pin));
 }
 
 void bcm2835_gpio_ren(uint8_t pin) { setBits(bankWord(GpioBlock::GPREN0, pin), pinBit(pin), true); }
@@ -158,12 +172,12 @@ void bcm2835_gpio_clr_hen(uint8_t pin) { setBits(bankWord(GpioBlock::GPHEN0, pin
 void bcm2835_gpio_set_pud(uint8_t pin, uint8_t pud) {
     // The chip's sequence: the control word, a wait, the clock pulse to the pin, a wait,
     // then both words back to 0.
-    bcm2835_peri_write(gpioWord(GpioBlock::GPPUD), pud);
+    writeGpio(GpioBlock::GPPUD, pud);
     console().advance(console().settings().pullSettle);
-    bcm2835_peri_write(gpioWord(bankWord(GpioBlock::GPPUDCLK0, pin)), pinBit(pin));
+    writeGpio(bankWord(GpioBlock::GPPUDCLK0, pin), pinBit(pin));
     console().advance(console().settings().pullSettle);
-    bcm2835_peri_write(gpioWord(GpioBlock::GPPUD), 0);
-    bcm2835_peri_write(gpioWord(bankWord(GpioBlock::GPPUDCLK0, pin)), 0);
+    writeGpio(GpioBlock::GPPUD, 0);
+    writeGpio(bankWord(GpioBlock::GPPUDCLK0, pin), 0);
 }
 
 void emu_polling(int waiting) { console().programPolling(waiting != 0); }

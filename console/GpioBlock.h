@@ -92,6 +92,9 @@ public:
             state_.events &= ~value;  // writing 1 clears the event
             applyLevelDetect();
             return 0;
+        // Arming a detector changes no level; a level detector latches at once.
+        case GPREN0: state_.rising = value; applyLevelDetect(); return 0;
+        case GPHEN0: state_.high = value; applyLevelDetect(); return 0;
         default: return writeOther(word, value, at);
         }
     }
