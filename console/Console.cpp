@@ -77,6 +77,7 @@ void Console::decideLean() {
     haltTick_ = settings_.haltAt != 0 ? settings_.haltAt : InterfaceBoard::kNever;
     readTicks_ = clock_.fromPi(settings_.gpioReadCost);
     writeTicks_ = clock_.fromPi(settings_.gpioWriteCost);
+    findQuiet();
 }
 
 void Console::decideSkipping() {
@@ -175,6 +176,7 @@ void Console::resetButton() {
     ++unsettled_;
     via_->reset(now());
     syncIrq(now());
+    findQuiet();
 }
 
 void Console::advance(Tick dt) {
@@ -184,12 +186,14 @@ void Console::advance(Tick dt) {
     if (realTime) runTo(now());
     clock_.wait(dt, realTime && holdingTime());
     runTo(now());
+    findQuiet();
 }
 
 void Console::sync() {
     runTo(now());
     settleAt(now());
     sound_.renderTo(now());
+    findQuiet();
 }
 
 void Console::runEventsTo(Tick to) {
@@ -233,6 +237,7 @@ std::uint32_t Console::gpioReadInFull(unsigned word) {
     if (tracingGpio_) gpioTrace_.push_back({word, value, false, at});
     charge(settings_.gpioReadCost);
     afterRead(word, value, at);
+    findQuiet();
     return value;
 }
 
@@ -248,6 +253,7 @@ void Console::gpioWriteInFull(unsigned word, std::uint32_t value) {
     if (tracingGpio_) gpioTrace_.push_back({word, value, true, now()});
     if (changed & InterfaceBoard::kWatchedPins) board_.pinsChanged(gpio_.levels(), now());
     charge(settings_.gpioWriteCost);
+    findQuiet();
 }
 
 std::uint32_t Console::timerRead(unsigned word) {
@@ -256,6 +262,7 @@ std::uint32_t Console::timerRead(unsigned word) {
     const std::uint32_t value = timer_.read(word, clock_.toPi(now()));
     noteAccess(Access::TimerRead, word, value);
     charge(settings_.timerReadCost);
+    findQuiet();
     return value;
 }
 
@@ -265,6 +272,7 @@ void Console::timerWrite(unsigned word, std::uint32_t value) {
     noteAccess(Access::TimerWrite, word, value);
     timer_.write(word, value);
     charge(settings_.timerWriteCost);
+    findQuiet();
 }
 
 void Console::traceGpio(bool on) {

@@ -13,6 +13,7 @@
 // it happens.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -138,8 +139,16 @@ public:
     // stopped.
     void skipHostTime(std::chrono::steady_clock::duration host) { clock_.skipHostTime(host); }
 
-    Via6522& via() { return *via_; }
-    InterfaceBoard& board() { return board_; }
+    // Reaching in to the VIA or the board (a test, a demo driving the VIA itself) makes the
+    // next access look afresh at when their next events are.
+    Via6522& via() {
+        quietUntil_ = 0;
+        return *via_;
+    }
+    InterfaceBoard& board() {
+        quietUntil_ = 0;
+        return board_;
+    }
     GpioBlock& gpio() { return gpio_; }
     // The beam on the VIA's pins and the tube it draws on.
     Beam& beam() { return beam_; }
@@ -173,7 +182,10 @@ public:
         }
         noteAccess(Access::GpioWrite, word, value);
         const std::uint32_t changed = gpio_.write(word, value, now());
-        if (changed & InterfaceBoard::kWatchedPins) board_.pinsChanged(gpio_.levels(), now());
+        if (changed & InterfaceBoard::kWatchedPins) {
+            board_.pinsChanged(gpio_.levels(), now());
+            findQuiet();
+        }
         clock_.skip(writeTicks_);
     }
     std::uint32_t timerRead(unsigned word);
@@ -196,9 +208,12 @@ private:
     // fast paths and no trace, before the board's next step, the VIA's next event and the halt.
     // Then checking for the halt, running events and the clock's real-time pacing all have
     // nothing to do.
-    bool quiet() const {
-        const Tick at = now();
-        return lean_ && at < board_.nextEventAt() && at < via_->nextEventAt() && at < haltTick_;
+    bool quiet() const { return now() < quietUntil_; }
+    // Works out the tick the short way lasts until (0: not at all). Whatever may move the
+    // board's or the VIA's next event (an access the whole way, an event, a bus cycle, a
+    // request the board takes, a reset, new settings) calls it again when done.
+    void findQuiet() {
+        quietUntil_ = lean_ ? std::min({board_.nextEventAt(), via_->nextEventAt(), haltTick_}) : 0;
     }
     // In a polling wait, a request line about to rise on an idle board begins a bus cycle: a
     // pass of the wait.
@@ -312,6 +327,7 @@ private:
     Tick viaAt_ = 0;  // the last tick the VIA was brought to
 
     bool lean_ = false;
+    Tick quietUntil_ = 0;  // see quiet()
     Tick haltTick_ = InterfaceBoard::kNever;  // Settings::haltAt, or never
     Tick readTicks_ = 0;   // a GPIO read's and write's cost in console ticks (the rate applied)
     Tick writeTicks_ = 0;
