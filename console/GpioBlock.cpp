@@ -150,12 +150,19 @@ std::uint32_t GpioBlock::writeOther(unsigned word, std::uint32_t value, Tick at)
 }
 
 void GpioBlock::drive(unsigned pin, bool high, Tick at) {
-    state_.driven |= bit(pin);
+    const std::uint32_t b = bit(pin);
+    state_.driven |= b;
     if (high)
-        state_.drivenHigh |= bit(pin);
+        state_.drivenHigh |= b;
     else
-        state_.drivenHigh &= ~bit(pin);
-    update(at);
+        state_.drivenHigh &= ~b;
+    // Only this pin can change: to what drives it, unless it is an output (its latch wins).
+    const std::uint32_t level = (state_.outputs & b) != 0 ? state_.latch & b : state_.drivenHigh & b;
+    if ((state_.levels & b) == level) {
+        applyLevelDetect();
+        return;
+    }
+    levelsBecome(state_.levels ^ b, at);
 }
 
 void GpioBlock::driveMany(std::uint32_t pins, std::uint32_t high, Tick at) {
