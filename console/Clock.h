@@ -66,6 +66,17 @@ public:
         }
         chargeRealTime(cost, holding);
     }
+    // An access's cost already in console ticks, on an access that does not look at the host's
+    // clock (see looksNext): in either mode it only moves console time on.
+    void chargeTicks(Tick ticks) {
+        state_.now += ticks;
+        ++accessesSinceLook_;
+    }
+    // Whether the next access's charge looks at the host's clock (at the host's pace, every
+    // kAccessesPerLook accesses).
+    bool looksNext() const {
+        return state_.mode == Mode::RealTime && accessesSinceLook_ + 1 >= kAccessesPerLook;
+    }
     // A delay of `dt` ticks: virtual time jumps; in real time the delay starts at the
     // host's now at the latest (unless a cycle is in flight, as for charge), and the host
     // waits only while console time is too far ahead (keepPace).

@@ -73,7 +73,7 @@ void Console::powerUp() {
 }
 
 void Console::decideLean() {
-    lean_ = settings_.fastPaths && clock_.mode() == Clock::Mode::Virtual && !tracingGpio_;
+    lean_ = settings_.fastPaths && !tracingGpio_;
     haltTick_ = settings_.haltAt != 0 ? settings_.haltAt : InterfaceBoard::kNever;
     readTicks_ = clock_.fromPi(settings_.gpioReadCost);
     writeTicks_ = clock_.fromPi(settings_.gpioWriteCost);

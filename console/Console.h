@@ -171,7 +171,7 @@ public:
         // Nothing due: the value as it stands, and the access's cost in console ticks.
         const Tick at = now();
         const std::uint32_t value = gpio_.read(word);
-        clock_.skip(readTicks_);
+        clock_.chargeTicks(readTicks_);
         afterRead(word, value, at);
         return value;
     }
@@ -186,7 +186,7 @@ public:
             board_.pinsChanged(gpio_.levels(), now());
             findQuiet();
         }
-        clock_.skip(writeTicks_);
+        clock_.chargeTicks(writeTicks_);
     }
     std::uint32_t timerRead(unsigned word);
     void timerWrite(unsigned word, std::uint32_t value);
@@ -204,11 +204,11 @@ public:
     const std::vector<ViaAccess>& viaTrace() const { return viaTrace_; }
 
 private:
-    // Whether an access at the current tick can take the short way: in virtual time with the
-    // fast paths and no trace, before the board's next step, the VIA's next event and the halt.
-    // Then checking for the halt, running events and the clock's real-time pacing all have
-    // nothing to do.
-    bool quiet() const { return now() < quietUntil_; }
+    // Whether an access at the current tick can take the short way: with the fast paths and no
+    // trace, before the board's next step, the VIA's next event and the halt, and (at the host's
+    // pace) not on an access that looks at the host's clock. Then checking for the halt, running
+    // events and keeping pace all have nothing to do.
+    bool quiet() const { return now() < quietUntil_ && !clock_.looksNext(); }
     // Works out the tick the short way lasts until (0: not at all). Whatever may move the
     // board's or the VIA's next event (an access the whole way, an event, a bus cycle, a
     // request the board takes, a reset, new settings) calls it again when done.
