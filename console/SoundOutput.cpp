@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <numeric>
 
 namespace quastron::console {
@@ -43,6 +44,10 @@ void SoundOutput::powerUp(Tick at) {
     state_.sampleIndex = (at / tickNum_) * tickDen_ + (at % tickNum_) * tickDen_ / tickNum_;
     state_.accumulated = 0.0;
     head_ = count_ = 0;
+    sampleFrom_ = sampleStart(state_.sampleIndex);
+    sampleTo_ = sampleStart(state_.sampleIndex + 1);
+    levelKnown_ = false;
+    steadyTo_ = 0;
 }
 
 Tick SoundOutput::sampleStart(std::uint64_t k) const {
@@ -55,8 +60,13 @@ double SoundOutput::levelAt(std::uint64_t chipStep) {
         state_.cachedChip = chip_.outputAt(chipStep);
         state_.cachedStep = chipStep;
         state_.cachedUntil = settings_.keepSteadyOutput ? chip_.steadyUntil(chipStep) : chipStep + 1;
+        levelKnown_ = false;
     }
-    return settings_.chipGain * state_.cachedChip / kChannels + settings_.dacGain * state_.dac / kDacFullScale;
+    if (!levelKnown_) {
+        level_ = settings_.chipGain * state_.cachedChip / kChannels + settings_.dacGain * state_.dac / kDacFullScale;
+        levelKnown_ = true;
+    }
+    return level_;
 }
 
 void SoundOutput::emit(double mean) {
@@ -71,25 +81,55 @@ void SoundOutput::emit(double mean) {
     ++count_;
 }
 
-void SoundOutput::renderTo(Tick at) {
+void SoundOutput::renderSteps(Tick at) {
+    constexpr Tick kStep = Ay38912::kTicksPerToneStep;
+    constexpr Tick kLastStep = std::numeric_limits<Tick>::max() / kStep;
     State& s = state_;
     while (s.renderedTo < at) {
+        if (settings_.keepSteadyOutput && levelKnown_ && level_ == 0.0 && s.renderedTo == sampleFrom_ &&
+            s.accumulated == 0.0 && sampleTo_ <= at && s.cachedUntil > sampleTo_ / kStep) {
+            // A whole sample in silence: its mean is exactly 0.
+            s.renderedTo = sampleTo_;
+            emit(0.0);
+            ++s.sampleIndex;
+            sampleFrom_ = sampleTo_;
+            sampleTo_ = sampleStart(s.sampleIndex + 1);
+            steadyTo_ = 0;
+            continue;
+        }
+        const std::uint64_t whole = s.renderedTo / kStep;
+        if (settings_.keepSteadyOutput && levelKnown_ && level_ != 0.0 && s.renderedTo == whole * kStep &&
+            whole >= s.cachedStep && whole < s.cachedUntil && s.renderedTo + kStep <= at &&
+            s.renderedTo + kStep < sampleTo_) {
+            // A whole 8-clock step inside the sample at the level the chip keeps.
+            s.accumulated += level_ * static_cast<double>(kStep);
+            s.renderedTo += kStep;
+            steadyTo_ = 0;
+            continue;
+        }
         const Tick from = s.renderedTo;
-        const std::uint64_t step = from / Ay38912::kTicksPerToneStep;
+        const std::uint64_t step = from / kStep;
         const double level = levelAt(step);
-        Tick stepEnd = (step + 1) * Ay38912::kTicksPerToneStep;
-        // Silence adds exactly nothing, however long: go straight to the end of it.
-        if (level == 0.0 && s.cachedUntil > step + 1)
-            stepEnd = s.cachedUntil >= at / Ay38912::kTicksPerToneStep + 1 ? at : s.cachedUntil * Ay38912::kTicksPerToneStep;
-        const Tick sampleEnd = sampleStart(s.sampleIndex + 1);
-        const Tick to = std::min({at, stepEnd, sampleEnd});
+        // The level holds to the next 8-clock step; silence adds exactly nothing, however
+        // long, so through silence it goes straight to the end of it.
+        const bool silentOn = level == 0.0 && s.cachedUntil > step + 1;
+        const Tick levelEnd = !silentOn ? (step + 1) * kStep
+                              : s.cachedUntil > kLastStep ? std::numeric_limits<Tick>::max()
+                                                          : s.cachedUntil * kStep;
+        const Tick sampleEnd = sampleTo_;
+        const Tick to = std::min({at, levelEnd, sampleEnd});
         s.accumulated += level * static_cast<double>(to - from);
         s.renderedTo = to;
+        // Up to where a later pass from here would still take this level in this sample.
+        steadyTo_ = settings_.keepSteadyOutput ? std::min(levelEnd, sampleEnd) : 0;
+        steadyLevel_ = level;
         if (to == sampleEnd) {
-            const Tick length = sampleEnd - sampleStart(s.sampleIndex);
+            const Tick length = sampleEnd - sampleFrom_;
             emit(s.accumulated / static_cast<double>(length));
             s.accumulated = 0.0;
             ++s.sampleIndex;
+            sampleFrom_ = sampleTo_;
+            sampleTo_ = sampleStart(s.sampleIndex + 1);
         }
     }
 }
@@ -98,12 +138,21 @@ void SoundOutput::soundChanging(Tick at) {
     renderTo(at);
     state_.cachedStep = UINT64_MAX;  // the chip's output from here on is new
     state_.cachedUntil = 0;
+    levelKnown_ = false;
+    steadyTo_ = 0;
 }
 
 void SoundOutput::pinsChanged(const ViaPins& pins, Tick at) {
     renderTo(at);
     const bool muxOn = !(pins.portB & kMuxOff);
-    if (muxOn && (pins.portB & kMuxSelect) == kMuxAudio) state_.dac = static_cast<std::int8_t>(pins.portA);
+    if (muxOn && (pins.portB & kMuxSelect) == kMuxAudio) {
+        const auto dac = static_cast<std::int8_t>(pins.portA);
+        if (dac != state_.dac) {  // a new level from here on
+            levelKnown_ = false;
+            steadyTo_ = 0;
+        }
+        state_.dac = dac;
+    }
 }
 
 std::size_t SoundOutput::drain(std::int16_t* out, std::size_t max) {

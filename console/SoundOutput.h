@@ -67,7 +67,16 @@ public:
     // PinListener: the DAC path; every change renders up to its tick first.
     void pinsChanged(const ViaPins& pins, Tick at) override;
     void advanceTo(Tick at) override { renderTo(at); }
-    void renderTo(Tick at);
+    void renderTo(Tick at) {
+        // Most pin changes fall inside the stretch the last pass ended in: the same level,
+        // the same sample, so the pass would be this one product.
+        if (at < steadyTo_ && at > state_.renderedTo) {
+            state_.accumulated += steadyLevel_ * static_cast<double>(at - state_.renderedTo);
+            state_.renderedTo = at;
+            return;
+        }
+        renderSteps(at);
+    }
 
     // The tick at which sample k begins.
     Tick sampleStart(std::uint64_t k) const;
@@ -79,6 +88,7 @@ public:
 
 private:
     void soundChanging(Tick at) override;
+    void renderSteps(Tick at);
     double levelAt(std::uint64_t chipStep);
     void emit(double mean);
 
@@ -90,6 +100,17 @@ private:
     std::uint64_t tickDen_ = 1;
     std::size_t head_ = 0;  // the oldest sample
     std::size_t count_ = 0;
+    // Where the sample being accumulated starts and ends (sampleStart of sampleIndex and the
+    // next), and the level of the chip's cached output with the DAC, while they hold.
+    Tick sampleFrom_ = 0;
+    Tick sampleTo_ = 0;
+    bool levelKnown_ = false;
+    double level_ = 0.0;
+    // With keepSteadyOutput: the level of the last pass of renderSteps and where that pass's
+    // stretch ends (the next 8-clock step, the end of silence or the end of the sample,
+    // whichever comes first); 0 once a register write or the DAC changes the level.
+    Tick steadyTo_ = 0;
+    double steadyLevel_ = 0.0;
 };
 
 }  // namespace quastron::console
