@@ -110,7 +110,12 @@ double Beam::ySampleHold() const { return holdNow(kChannelY); }
 
 double Beam::offsetReference() const { return holdNow(kChannelRef); }
 
-std::int32_t Beam::brightness() const { return static_cast<std::int32_t>(std::lround(holdNow(kChannelZ))); }
+std::int32_t Beam::brightness() const {
+    const double z = holdNow(kChannelZ);  // 0-127
+    // A hold that takes the DAC's value at once holds a whole number: nothing to round.
+    const auto whole = static_cast<std::int32_t>(z);
+    return whole == z ? whole : static_cast<std::int32_t>(std::lround(z));
+}
 
 double& Beam::hold(std::int32_t channel) {
     return channel == kChannelY ? state_.yHold : channel == kChannelRef ? state_.refHold : state_.zHold;
