@@ -97,6 +97,8 @@ public:
 
     // PinListener: BC1, BDIR and the bus.
     void pinsChanged(const ViaPins& pins, Tick at) override;
+    // The bus (port A), BC1 and BDIR (PB3-4).
+    PinLines linesListenedTo() const override { return pin_lines::kPortA | pin_lines::portB(0x18); }
     // The VIA's port A input source: the register while the chip is read, else 0xFF.
     std::uint8_t busOutput(const ViaPins& outputs, Tick at) const;
 

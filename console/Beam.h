@@ -149,6 +149,10 @@ public:
 
     // PinListener
     void pinsChanged(const ViaPins& pins, Tick at) override;
+    // The DAC, the multiplexer (PB0-2), RAMP (PB7), ZERO and BLANK.
+    PinLines linesListenedTo() const override {
+        return pin_lines::kPortA | pin_lines::portB(0x87) | pin_lines::kCA2 | pin_lines::kCB2;
+    }
     void refreshStarted(Tick at) override;
     void advanceTo(Tick at) override {
         if (!state_.pending.empty() && state_.pending.front().at <= at) applyDueUntil(at);

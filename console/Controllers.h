@@ -52,6 +52,9 @@ public:
     std::int8_t comparatorInput() const;
 
     void pinsChanged(const ViaPins& pins, Tick at) override;
+    // The multiplexer: PB0-2. (The pot it holds is taken when the multiplexer lets go; while
+    // it is on, the comparator sees the pot itself.)
+    PinLines linesListenedTo() const override { return pin_lines::portB(0x07); }
     const State& state() const { return state_; }
 
 private:

@@ -69,22 +69,28 @@ ViaPins Via6522::outputs() const {
 
 void Via6522::updatePins(Tick at) {
     ViaPins p = outputs();
-    if (portAInput_) {
+    if (samplesPortA()) {
         // Port A lines set as inputs carry whatever the outside drives (the sound chip's bus).
         const std::uint8_t in = portAInput_(p, at);
         p.portA = static_cast<std::uint8_t>((state_.ora & state_.ddra) | (in & ~state_.ddra));
     }
-    if (p == state_.pins) return;
+    const PinLines changed = linesOf(p) ^ linesOf(state_.pins);
+    if (changed == 0) return;
     state_.pins = p;
-    for (PinListener* l : listeners_) l->pinsChanged(state_.pins, at);
+    const PinLines told = settings_.keepNextEvent ? changed : pin_lines::kAll;
+    for (const Listener& l : listeners_)
+        if (l.lines & told) l.listener->pinsChanged(state_.pins, at);
 }
 
 void Via6522::addListener(PinListener* l) {
-    if (l && std::find(listeners_.begin(), listeners_.end(), l) == listeners_.end()) listeners_.push_back(l);
+    if (!l) return;
+    const auto same = [l](const Listener& e) { return e.listener == l; };
+    if (std::find_if(listeners_.begin(), listeners_.end(), same) == listeners_.end())
+        listeners_.push_back({l, l->linesListenedTo()});
 }
 
 void Via6522::removeListener(PinListener* l) {
-    listeners_.erase(std::remove(listeners_.begin(), listeners_.end(), l), listeners_.end());
+    std::erase_if(listeners_, [l](const Listener& e) { return e.listener == l; });
 }
 
 std::uint8_t Via6522::portAInputLines(Tick at) {
@@ -382,7 +388,8 @@ std::uint8_t Via6522::read(std::uint8_t reg, Tick at) {
     case IER: v = static_cast<std::uint8_t>(s.ier | IrqAny); break;
     }
     updateNextEvent();
-    updatePins(at);
+    // Of the reads, only one of ORA moves a pin (CA2's handshake or pulse).
+    if (!settings_.keepNextEvent || (reg & 15) == ORA || samplesPortA()) updatePins(at);
     return v;
 }
 
@@ -412,6 +419,7 @@ void Via6522::write(std::uint8_t reg, std::uint8_t value, Tick at) {
     State& s = state_;
     const std::uint64_t cycle = cyclesOf(at);
     bool refresh = false;
+    bool movesPins = true;  // the timers' registers, SR, IFR and IER drive no pin at once
     switch (static_cast<Reg>(reg & 15)) {
     case ORB:
         s.orb = value;
@@ -430,44 +438,56 @@ void Via6522::write(std::uint8_t reg, std::uint8_t value, Tick at) {
     case T1LL:
         rebaseTimer1(cycle);
         s.t1Latch = static_cast<std::uint16_t>((s.t1Latch & 0xFF00) | value);
+        movesPins = false;
         break;
     case T1LH:
         rebaseTimer1(cycle);
         s.t1Latch = static_cast<std::uint16_t>((s.t1Latch & 0x00FF) | (value << 8));
         if (settings_.t1LatchHighWriteClearsFlag) s.ifr &= ~IrqT1;
+        movesPins = false;
         break;
     case T1CH:
         s.t1Latch = static_cast<std::uint16_t>((s.t1Latch & 0x00FF) | (value << 8));
         loadTimer1(cycle);
         break;
-    case T2CL: s.t2LatchLow = value; break;
+    case T2CL:
+        s.t2LatchLow = value;
+        movesPins = false;
+        break;
     case T2CH:
         s.t2Count = static_cast<std::uint16_t>((value << 8) | s.t2LatchLow);
         loadTimer2(cycle);
         refresh = true;
+        movesPins = false;
         break;
     case SR:
+        // The output bit on CB2 changes only as the bits are clocked out.
         s.srLoaded = value;
         s.srShifted = 0;
         s.srNextBitAt = s.srFlagAt = kNever;
         s.ifr &= ~IrqSR;
         if (shiftMode() == ShiftMode::OutUnderPhi2) startShift(cycle);
+        movesPins = false;
         break;
     case ACR: writeAcr(value, at); break;
     case PCR:
         s.pcr = value;
         s.ca2HandshakeLow = s.cb2HandshakeLow = false;
         break;
-    case IFR: s.ifr &= static_cast<std::uint8_t>(~(value & 0x7F)); break;
+    case IFR:
+        s.ifr &= static_cast<std::uint8_t>(~(value & 0x7F));
+        movesPins = false;
+        break;
     case IER:
         if (value & IrqAny) s.ier |= value & 0x7F;
         else s.ier &= static_cast<std::uint8_t>(~(value & 0x7F));
+        movesPins = false;
         break;
     }
     updateNextEvent();
-    updatePins(at);
+    if (movesPins || !settings_.keepNextEvent || samplesPortA()) updatePins(at);
     if (refresh)
-        for (PinListener* l : listeners_) l->refreshStarted(at);
+        for (const Listener& l : listeners_) l.listener->refreshStarted(at);
 }
 
 }  // namespace quastron::console

@@ -103,8 +103,11 @@ public:
         // register description gives; its IFR summary table lists only a read of T1CL and a
         // write of T1CH, which `false` follows.
         bool t1LatchHighWriteClearsFlag = true;
-        // The next event's tick is kept up to date by every access and event; off, it is
-        // worked out afresh at every look (the reference the kept one must match).
+        // The next event's tick is kept up to date by every access and event, an access that
+        // cannot move a pin leaves the pins alone, and a pin change is told only to the
+        // listeners of the lines it touched; off, the next event is worked out afresh at every
+        // look, the pins after every access, and every change is told to every listener (the
+        // reference the kept ones must match).
         bool keepNextEvent = true;
         bool operator==(const Settings&) const = default;
     };
@@ -228,6 +231,8 @@ private:
     void startShift(std::uint64_t cycle);
     void stopShift();
     void writeAcr(std::uint8_t value, Tick at);
+    // Whether the pins depend on what the outside drives (port A lines set as inputs).
+    bool samplesPortA() const { return portAInput_ && state_.ddra != 0xFF; }
     void portAAccessed(Tick at);
     void portBWritten(Tick at);
     std::uint8_t readPortA(Tick at);
@@ -237,7 +242,11 @@ private:
     State state_{};
     Tick next_ = kNever;  // the earliest of the event ticks in state_
     std::uint64_t eventsRun_ = 0;
-    std::vector<PinListener*> listeners_;
+    struct Listener {
+        PinListener* listener;
+        PinLines lines;  // the lines it listens to
+    };
+    std::vector<Listener> listeners_;
     InputSource portAInput_;
     InputSource portBInput_;
 };

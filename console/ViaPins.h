@@ -23,6 +23,25 @@ struct ViaPins {
     bool operator==(const ViaPins&) const = default;
 };
 
+// The VIA's output lines as bits of one word, so that a change can say which lines it
+// touched: PA0-7 in bits 0-7, PB0-7 in bits 8-15, DDRA in 16-23, DDRB in 24-31, CA2 bit 32,
+// CB2 bit 33.
+using PinLines = std::uint64_t;
+namespace pin_lines {
+constexpr PinLines kPortA = 0xFF;
+constexpr PinLines portB(std::uint8_t bits) { return PinLines{bits} << 8; }
+constexpr PinLines kDdrA = PinLines{0xFF} << 16;
+constexpr PinLines kDdrB = PinLines{0xFF} << 24;
+constexpr PinLines kCA2 = PinLines{1} << 32;
+constexpr PinLines kCB2 = PinLines{1} << 33;
+constexpr PinLines kAll = kPortA | portB(0xFF) | kDdrA | kDdrB | kCA2 | kCB2;
+}  // namespace pin_lines
+
+constexpr PinLines linesOf(const ViaPins& p) {
+    return PinLines{p.portA} | PinLines{p.portB} << 8 | PinLines{p.ddrA} << 16 | PinLines{p.ddrB} << 24 |
+           PinLines{p.ca2} << 32 | PinLines{p.cb2} << 33;
+}
+
 class PinListener {
 public:
     virtual ~PinListener() = default;
@@ -32,6 +51,9 @@ public:
     virtual void refreshStarted(Tick /*at*/) {}
     // Called before anything reads state that depends on time (a bus read, a snapshot).
     virtual void advanceTo(Tick /*at*/) {}
+    // The lines whose changes this listener acts on, asked once when it is added: a change
+    // that touches none of them may pass it by.
+    virtual PinLines linesListenedTo() const { return pin_lines::kAll; }
 };
 
 }  // namespace quastron::console
