@@ -161,6 +161,9 @@ void Beam::schedule(Tick at, Input input, std::int32_t value) {
 void Beam::integrateTo(Tick at) { state_.now = std::max(state_.now, at); }
 
 Beam::Point Beam::here() const {
+    // Stopped or held, the integrators stay where they were: adding their zero rate would
+    // give the same numbers (the position is never a negative zero).
+    if (!state_.ramp || state_.zero) return {state_.x, state_.y};
     const Point v = velocity();
     // Rate times ticks is exact; one division per look, however often anyone looks.
     const double ticks = static_cast<double>(state_.now - state_.anchor);
