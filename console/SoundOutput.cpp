@@ -71,13 +71,18 @@ double SoundOutput::levelAt(std::uint64_t chipStep) {
 
 void SoundOutput::emit(double mean) {
     const double scaled = std::clamp(std::round(mean * kInt16Max), -kInt16Max - 1, kInt16Max);
-    const auto sample = static_cast<std::int16_t>(scaled);
-    if (count_ == ring_.size()) {
-        head_ = (head_ + 1) % ring_.size();
+    push(static_cast<std::int16_t>(scaled));
+}
+
+void SoundOutput::push(std::int16_t sample) {
+    const std::size_t size = ring_.size();
+    if (count_ == size) {
+        head_ = head_ + 1 == size ? 0 : head_ + 1;
         --count_;
         ++state_.dropped;
     }
-    ring_[(head_ + count_) % ring_.size()] = sample;
+    const std::size_t at = head_ + count_;  // both below size
+    ring_[at >= size ? at - size : at] = sample;
     ++count_;
 }
 
@@ -90,7 +95,7 @@ void SoundOutput::renderSteps(Tick at) {
             s.accumulated == 0.0 && sampleTo_ <= at && s.cachedUntil > sampleTo_ / kStep) {
             // A whole sample in silence: its mean is exactly 0.
             s.renderedTo = sampleTo_;
-            emit(0.0);
+            push(0);
             ++s.sampleIndex;
             sampleFrom_ = sampleTo_;
             sampleTo_ = sampleStart(s.sampleIndex + 1);

@@ -91,6 +91,7 @@ private:
     void renderSteps(Tick at);
     double levelAt(std::uint64_t chipStep);
     void emit(double mean);
+    void push(std::int16_t sample);
 
     Ay38912& chip_;
     Settings settings_;

@@ -23,8 +23,8 @@ struct ViaPins {
     bool operator==(const ViaPins&) const = default;
 };
 
-// The VIA's output lines as bits of one word, so that a change can say which lines it
-// touched: PA0-7 in bits 0-7, PB0-7 in bits 8-15, DDRA in 16-23, DDRB in 24-31, CA2 bit 32,
+// The VIA's output lines as bits of one word, for a listener to name the lines it acts on:
+// PA0-7 in bits 0-7, PB0-7 in bits 8-15, DDRA in 16-23, DDRB in 24-31, CA2 bit 32,
 // CB2 bit 33.
 using PinLines = std::uint64_t;
 namespace pin_lines {
@@ -36,11 +36,6 @@ constexpr PinLines kCA2 = PinLines{1} << 32;
 constexpr PinLines kCB2 = PinLines{1} << 33;
 constexpr PinLines kAll = kPortA | portB(0xFF) | kDdrA | kDdrB | kCA2 | kCB2;
 }  // namespace pin_lines
-
-constexpr PinLines linesOf(const ViaPins& p) {
-    return PinLines{p.portA} | PinLines{p.portB} << 8 | PinLines{p.ddrA} << 16 | PinLines{p.ddrB} << 24 |
-           PinLines{p.ca2} << 32 | PinLines{p.cb2} << 33;
-}
 
 class PinListener {
 public:
