@@ -117,18 +117,18 @@ std::int32_t Beam::brightness() const {
     return whole == z ? whole : static_cast<std::int32_t>(std::lround(z));
 }
 
-double& Beam::hold(std::int32_t channel) {
+inline double& Beam::hold(std::int32_t channel) {
     return channel == kChannelY ? state_.yHold : channel == kChannelRef ? state_.refHold : state_.zHold;
 }
 
-const double& Beam::hold(std::int32_t channel) const {
+inline const double& Beam::hold(std::int32_t channel) const {
     return channel == kChannelY ? state_.yHold : channel == kChannelRef ? state_.refHold : state_.zHold;
 }
 
 // How much of the way to its target a charging hold gets in `cycles`: 1 - e^(-t/tau).
 double Beam::chargedFraction(double cycles) const { return -std::expm1(-cycles / settings_.holdChargeCycles); }
 
-double Beam::holdNow(std::int32_t channel) const {
+inline double Beam::holdNow(std::int32_t channel) const {
     const double h = hold(channel);
     if (state_.charging != channel) {
         return h;
@@ -146,7 +146,7 @@ void Beam::applyDueUntil(Tick at) {
     }
 }
 
-void Beam::schedule(Tick at, Input input, std::int32_t value) {
+inline void Beam::schedule(Tick at, Input input, std::int32_t value) {
     const Pending change{at, input, value};
     if (at <= state_.now) {
         apply(change);
@@ -158,9 +158,9 @@ void Beam::schedule(Tick at, Input input, std::int32_t value) {
     state_.pending.insert(pos, change);
 }
 
-void Beam::integrateTo(Tick at) { state_.now = std::max(state_.now, at); }
+inline void Beam::integrateTo(Tick at) { state_.now = std::max(state_.now, at); }
 
-Beam::Point Beam::here() const {
+inline Beam::Point Beam::here() const {
     // Stopped or held, the integrators stay where they were: adding their zero rate would
     // give the same numbers (the position is never a negative zero).
     if (!state_.ramp || state_.zero) return {state_.x, state_.y};
@@ -188,7 +188,7 @@ Beam::Point Beam::here() const {
     return p;
 }
 
-void Beam::rebase() {
+inline void Beam::rebase() {
     const Point p = here();
     state_.x = p.x;
     state_.y = p.y;
@@ -198,7 +198,7 @@ void Beam::rebase() {
     state_.anchor = state_.now;
 }
 
-Beam::Point Beam::velocity() const {
+inline Beam::Point Beam::velocity() const {
     if (!state_.ramp || state_.zero) {
         return {};
     }
@@ -320,7 +320,7 @@ void Beam::setHoldTarget(std::int32_t& target, Input output, std::int32_t value)
 // lines it draws are exact; cutting the curve finer would cost events for a case only an
 // odd program produces. A charging Z hold is taken at each change, for the same reason:
 // brightness is set before the line it is for.
-void Beam::notePathChange() {
+inline void Beam::notePathChange() {
     const bool on = lit();
     const Point v = velocity();
     if (state_.pieceOpen &&

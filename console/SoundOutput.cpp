@@ -55,7 +55,7 @@ Tick SoundOutput::sampleStart(std::uint64_t k) const {
     return (k / tickDen_) * tickNum_ + (k % tickDen_) * tickNum_ / tickDen_;
 }
 
-double SoundOutput::levelAt(std::uint64_t chipStep) {
+inline double SoundOutput::levelAt(std::uint64_t chipStep) {
     if (chipStep < state_.cachedStep || chipStep >= state_.cachedUntil) {
         state_.cachedChip = chip_.outputAt(chipStep);
         state_.cachedStep = chipStep;

@@ -36,22 +36,22 @@ bool isIndependent(Via6522::Control2 c) {
 // ---------------------------------------------------------------------------------------
 // Decoding the control registers
 
-Via6522::ShiftMode Via6522::shiftMode() const {
+inline Via6522::ShiftMode Via6522::shiftMode() const {
     return static_cast<ShiftMode>((state_.acr & AcrShiftMask) >> 2);
 }
 
-bool Via6522::shiftOwnsCB2() const {
+inline bool Via6522::shiftOwnsCB2() const {
     // The four shift-out modes drive CB2 with the register's output bit.
     return static_cast<std::uint8_t>(shiftMode()) >= static_cast<std::uint8_t>(ShiftMode::OutFreeT2);
 }
 
-Via6522::Control2 Via6522::ca2Control() const { return static_cast<Control2>((state_.pcr >> 1) & 7); }
-Via6522::Control2 Via6522::cb2Control() const { return static_cast<Control2>((state_.pcr >> 5) & 7); }
+inline Via6522::Control2 Via6522::ca2Control() const { return static_cast<Control2>((state_.pcr >> 1) & 7); }
+inline Via6522::Control2 Via6522::cb2Control() const { return static_cast<Control2>((state_.pcr >> 5) & 7); }
 
 // ---------------------------------------------------------------------------------------
 // Pins
 
-ViaPins Via6522::outputs() const {
+inline ViaPins Via6522::outputs() const {
     const State& s = state_;
     ViaPins p;
     p.ddrA = s.ddra;
