@@ -2,6 +2,7 @@
 // and their timing, the DAC path on multiplexer channel 3, and the sample buffer.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <string>
@@ -211,6 +212,41 @@ TEST(SoundOutput, SamplesAreTheMeanOverTheirOwnTime) {
     EXPECT_EQ(s[1], 0);
     EXPECT_NEAR(s[2], 50 * perStep, 2);
     EXPECT_EQ(s[3], 0);
+}
+
+// The sound chip's kept output and the shortcuts built on it (a change inside the last
+// stretch, whole silent samples, whole steps at a kept level) against the output worked out
+// at every 8-clock step: a tone switched on and off, its period changed, and the DAC put on
+// the audio line and taken off it, at irregular times across steps and samples.
+TEST(SoundOutput, TheKeptOutputSoundsTheSameSamplesAsEveryStepWorkedOut) {
+    auto play = [](bool keep) {
+        SoundRig rig({.keepSteadyOutput = keep});
+        rig.psgWrite(Ay38912::Mixer, 0x3E);  // tone A alone
+        rig.psgWrite(Ay38912::ToneAHigh, 0);
+        std::uint32_t seed = 12345;
+        auto next = [&seed](std::uint32_t n) {
+            seed = seed * 1664525u + 1013904223u;
+            return (seed >> 8) % n;
+        };
+        for (int i = 0; i < 3000; ++i) {
+            switch (next(8)) {
+            case 0: rig.psgWrite(Ay38912::AmplitudeA, static_cast<std::uint8_t>(next(3) == 0 ? 0 : 1 + next(15))); break;
+            case 1: rig.psgWrite(Ay38912::ToneALow, static_cast<std::uint8_t>(1 + next(40))); break;
+            case 2: rig.write(R::ORB, next(2) ? 0x06 : 0x01); break;  // the DAC on the audio line, or not
+            case 3: rig.write(R::ORB, 0x00); break;                   // the multiplexer on the beam's Y
+            default: rig.write(R::ORA, static_cast<std::uint8_t>(next(3) == 0 ? 0 : next(256))); break;
+            }
+            rig.run(next(4) == 0 ? next(400) : next(20));
+        }
+        rig.run(1'000);
+        return rig.sound.drainAll();
+    };
+    const auto kept = play(true);
+    const auto stepped = play(false);
+    ASSERT_EQ(kept.size(), stepped.size());
+    EXPECT_GT(std::count(kept.begin(), kept.end(), std::int16_t{0}), 100) << "stretches of silence";
+    EXPECT_GT(std::count_if(kept.begin(), kept.end(), [](std::int16_t v) { return v != 0; }), 1000);
+    for (std::size_t i = 0; i < kept.size(); ++i) ASSERT_EQ(kept[i], stepped[i]) << "sample " << i;
 }
 
 TEST(SoundOutput, AFullBufferDropsTheOldestSamples) {
