@@ -121,6 +121,11 @@ std::uint32_t GpioBlock::outputPinsOfSelect(unsigned word, std::uint32_t value) 
 std::uint32_t GpioBlock::writeOther(unsigned word, std::uint32_t value, Tick at) {
     switch (word) {
     case GPFSEL0: case GPFSEL1: case GPFSEL2: case GPFSEL3:  // GPFSEL3 holds pins 30 and 31
+        if ((value & 0x3FFFFFFFu) == state_.fsel[word - GPFSEL0]) {
+            // The same functions again (a bus cycle like the one before): no level moves.
+            applyLevelDetect();
+            return 0;
+        }
         state_.fsel[word - GPFSEL0] = value & 0x3FFFFFFFu;
         state_.outputs = (state_.outputs & ~pinsOfSelectWord(word - GPFSEL0)) |
                          outputPinsOfSelect(word - GPFSEL0, state_.fsel[word - GPFSEL0]);
