@@ -90,6 +90,32 @@ void SoundOutput::renderSteps(Tick at) {
     constexpr Tick kStep = Ay38912::kTicksPerToneStep;
     constexpr Tick kLastStep = std::numeric_limits<Tick>::max() / kStep;
     State& s = state_;
+    if (at <= s.renderedTo) return;
+    if (settings_.keepSteadyOutput && levelKnown_ && level_ == 0.0) {
+        // Silence from here to `at`: the rest of the sample under way, then zeros, without a
+        // full pass each (the same products the passes below would add).
+        const std::uint64_t step = s.renderedTo / kStep;
+        const Tick silenceEnd = s.cachedUntil > kLastStep ? std::numeric_limits<Tick>::max() : s.cachedUntil * kStep;
+        if (step >= s.cachedStep && step < s.cachedUntil && at <= silenceEnd) {
+            while (sampleTo_ <= at) {
+                s.accumulated += level_ * static_cast<double>(sampleTo_ - s.renderedTo);
+                s.renderedTo = sampleTo_;
+                if (s.accumulated == 0.0) push(0);  // what emit makes of a mean of zero
+                else emit(s.accumulated / static_cast<double>(sampleTo_ - sampleFrom_));
+                s.accumulated = 0.0;
+                ++s.sampleIndex;
+                sampleFrom_ = sampleTo_;
+                sampleTo_ = sampleStart(s.sampleIndex + 1);
+            }
+            if (s.renderedTo < at) {
+                s.accumulated += level_ * static_cast<double>(at - s.renderedTo);
+                s.renderedTo = at;
+            }
+            steadyTo_ = std::min(silenceEnd, sampleTo_);
+            steadyLevel_ = level_;
+            return;
+        }
+    }
     while (s.renderedTo < at) {
         if (settings_.keepSteadyOutput && levelKnown_ && level_ == 0.0 && s.renderedTo == sampleFrom_ &&
             s.accumulated == 0.0 && sampleTo_ <= at && s.cachedUntil > sampleTo_ / kStep) {
