@@ -1,5 +1,7 @@
 // The console as a whole: traces, power-up and reset, the clock's two modes, halting.
 #include <chrono>
+#include <map>
+#include <memory>
 #include <thread>
 
 #include "BoardFixture.h"
@@ -61,6 +63,32 @@ TEST_F(BoardTest, AHaltTickStopsTheNextAccess) {
     console.advance(ticksOfCycles(10));
     EXPECT_THROW(console.gpioRead(GpioBlock::GPLEV0), Console::Halted);
     EXPECT_THROW(console.advance(1), Console::Halted);
+}
+
+// Something reaching in to the VIA between the program's accesses (a test, or a demo that
+// drives the chip itself): a timer started that way raises the interrupt line at the same
+// tick with the console's shortcuts and without, and the program's next read sees it.
+TEST(ConsoleShortcuts, ATimerStartedByReachingInToTheViaIsSeenByTheNextRead) {
+    std::map<bool, Tick> seenAt;
+    for (const bool fast : {true, false}) {
+        const auto console = std::make_unique<Console>();
+        Console::Settings settings;
+        settings.fastPaths = fast;
+        console->configure(settings);
+        console->gpioRead(GpioBlock::GPLEV0);  // nothing due: the next reads may go the short way
+        const Tick started = console->now();
+        console->via().write(Via6522::IER, 0xA0, started);
+        console->via().write(Via6522::T2CL, 100, started);
+        console->via().write(Via6522::T2CH, 0, started);
+        for (int reads = 0; reads < 10'000 && seenAt.count(fast) == 0; ++reads) {
+            const Tick at = console->now();
+            if (console->gpioRead(GpioBlock::GPLEV0) & bit(kIrq)) seenAt[fast] = at;
+        }
+        ASSERT_EQ(seenAt.count(fast), 1u) << "fast paths " << fast;
+        EXPECT_GE(seenAt[fast], started + ticksOfCycles(100));
+        EXPECT_LE(seenAt[fast], started + ticksOfCycles(103));
+    }
+    EXPECT_EQ(seenAt[true], seenAt[false]);
 }
 
 TEST(ConsoleRealTime, ConsoleTimeKeepsPaceWithTheHostClock) {
