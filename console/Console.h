@@ -7,10 +7,10 @@
 //
 // Time: every GPIO or System Timer register access of the program is made at the current
 // tick and then charges its cost (see Settings); spin delays advance the clock by their
-// length. Before an access sees anything, every chip is brought up to the current tick,
-// with the board's steps and the VIA's internal events (timers, shift register, the IRQ
-// line) taken in time order, so an edge or a level lands on the GPIO pins at the very tick
-// it happens.
+// length. Before an access sees anything, everything due by the current tick has run, the
+// board's steps and the VIA's internal events (timers, shift register, the IRQ line) in time
+// order, so an edge or a level lands on the GPIO pins at the very tick it happens. (A chip
+// with nothing due is brought up to a tick only when it next acts or is looked at: sync().)
 #pragma once
 
 #include <algorithm>
