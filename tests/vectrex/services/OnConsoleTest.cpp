@@ -21,6 +21,10 @@ class OnConsole : public ::testing::Test {
 protected:
     void SetUp() override { start({}); }
     void start(const Console::Settings& settings) {
+        // The directory of a start before goes first: made while it is still there, the new
+        // one would take it as the one to go back to, and once the old one went, the case
+        // would run on in the test binary's own directory, shared with the cases beside it.
+        workdir.reset();
         workdir = std::make_unique<TemporaryWorkingDirectory>();
         emulated().configure(settings);
         int opened = 0;
