@@ -96,7 +96,7 @@ Tick Console::nextChangeAt() const {
 void Console::skipRereads() {
     // The reads come every `cost` ticks; the first one at or after the change sees it. (In
     // real time the read just made may have caught up with the host: its own cost counts.)
-    const Tick cost = clock_.fromPi(settings_.gpioReadCost);
+    const Tick cost = readTicks_;
     const Tick change = std::min(board_.nextEventAt(), nextChangeAt());
     if (cost == 0 || change == InterfaceBoard::kNever || change <= now()) return;
     const Tick reads = (change - now() + cost - 1) / cost;

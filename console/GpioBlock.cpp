@@ -130,12 +130,8 @@ std::uint32_t GpioBlock::writeOther(unsigned word, std::uint32_t value, Tick at)
         state_.outputs = (state_.outputs & ~pinsOfSelectWord(word - GPFSEL0)) |
                          outputPinsOfSelect(word - GPFSEL0, state_.fsel[word - GPFSEL0]);
         break;
-    case GPSET0: state_.latch |= value; break;
-    case GPCLR0: state_.latch &= ~value; break;
-    case GPEDS0: state_.events &= ~value; break;  // writing 1 clears the event
-    case GPREN0: state_.rising = value; break;
+    // (GPSET0, GPCLR0, GPEDS0, GPREN0 and GPHEN0 are written in write().)
     case GPFEN0: state_.falling = value; break;
-    case GPHEN0: state_.high = value; break;
     case GPLEN0: state_.low = value; break;
     case GPAREN0: state_.asyncRising = value; break;
     case GPAFEN0: state_.asyncFalling = value; break;

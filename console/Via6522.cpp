@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <bit>
-#include <cstring>
 
 namespace quastron::console {
 
@@ -17,15 +16,6 @@ constexpr Tick cycleStart(std::uint64_t cycle) { return ticksOfCycles(cycle); }
 constexpr Tick roundUpToCycle(Tick t) { return (t + kTicksPerCycle - 1) / kTicksPerCycle * kTicksPerCycle; }
 constexpr std::uint8_t lo(std::uint16_t v) { return static_cast<std::uint8_t>(v & 0xFF); }
 constexpr std::uint8_t hi(std::uint16_t v) { return static_cast<std::uint8_t>(v >> 8); }
-
-// The pins' bytes as one word: two sets of levels differ where the words do (a level line
-// is a byte 0 or 1), so the lines a change touched are one exclusive or away.
-std::uint64_t bytesOf(const ViaPins& p) {
-    static_assert(sizeof(ViaPins) == 6, "six one-byte fields, no padding between them");
-    std::uint64_t word = 0;
-    std::memcpy(&word, &p, sizeof p);
-    return word;
-}
 
 bool isIndependent(Via6522::Control2 c) {
     return c == Via6522::Control2::IndependentNegative || c == Via6522::Control2::IndependentPositive;
@@ -84,10 +74,10 @@ void Via6522::updatePins(Tick at) {
         const std::uint8_t in = portAInput_(p, at);
         p.portA = static_cast<std::uint8_t>((state_.ora & state_.ddra) | (in & ~state_.ddra));
     }
-    const std::uint64_t changed = bytesOf(p) ^ bytesOf(state_.pins);
+    const PinLines changed = pin_lines::of(p) ^ pin_lines::of(state_.pins);
     if (changed == 0) return;
     state_.pins = p;
-    const std::uint64_t told = settings_.keepNextEvent ? changed : ~std::uint64_t{0};
+    const PinLines told = settings_.keepNextEvent ? changed : pin_lines::kAll;
     for (const Listener& l : listeners_)
         if (l.lines & told) l.listener->pinsChanged(state_.pins, at);
 }
@@ -96,16 +86,7 @@ void Via6522::addListener(PinListener* l) {
     if (!l) return;
     const auto same = [l](const Listener& e) { return e.listener == l; };
     if (std::find_if(listeners_.begin(), listeners_.end(), same) != listeners_.end()) return;
-    // The lines it listens to, laid out as the pins are in memory, for bytesOf.
-    const PinLines lines = l->linesListenedTo();
-    ViaPins mask;
-    mask.portA = static_cast<std::uint8_t>(lines);
-    mask.portB = static_cast<std::uint8_t>(lines >> 8);
-    mask.ddrA = static_cast<std::uint8_t>(lines >> 16);
-    mask.ddrB = static_cast<std::uint8_t>(lines >> 24);
-    mask.ca2 = (lines & pin_lines::kCA2) != 0;
-    mask.cb2 = (lines & pin_lines::kCB2) != 0;
-    listeners_.push_back({l, bytesOf(mask)});
+    listeners_.push_back({l, l->linesListenedTo()});
 }
 
 void Via6522::removeListener(PinListener* l) {

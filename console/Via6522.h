@@ -244,7 +244,7 @@ private:
     std::uint64_t eventsRun_ = 0;
     struct Listener {
         PinListener* listener;
-        std::uint64_t lines;  // the lines it listens to, as bytesOf lays them out
+        PinLines lines;  // the lines it listens to
     };
     std::vector<Listener> listeners_;
     InputSource portAInput_;

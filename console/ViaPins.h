@@ -23,18 +23,23 @@ struct ViaPins {
     bool operator==(const ViaPins&) const = default;
 };
 
-// The VIA's output lines as bits of one word, for a listener to name the lines it acts on:
-// PA0-7 in bits 0-7, PB0-7 in bits 8-15, DDRA in 16-23, DDRB in 24-31, CA2 bit 32,
-// CB2 bit 33.
+// The VIA's output lines as bits of one word, for a listener to name the lines it acts on
+// and for the VIA to tell which lines a change touched: PA0-7 in bits 0-7, DDRA in 8-15,
+// PB0-7 in 16-23, DDRB in 24-31, CA2 bit 32, CB2 bit 40.
 using PinLines = std::uint64_t;
 namespace pin_lines {
 constexpr PinLines kPortA = 0xFF;
-constexpr PinLines portB(std::uint8_t bits) { return PinLines{bits} << 8; }
-constexpr PinLines kDdrA = PinLines{0xFF} << 16;
+constexpr PinLines kDdrA = PinLines{0xFF} << 8;
+constexpr PinLines portB(std::uint8_t bits) { return PinLines{bits} << 16; }
 constexpr PinLines kDdrB = PinLines{0xFF} << 24;
 constexpr PinLines kCA2 = PinLines{1} << 32;
-constexpr PinLines kCB2 = PinLines{1} << 33;
-constexpr PinLines kAll = kPortA | portB(0xFF) | kDdrA | kDdrB | kCA2 | kCB2;
+constexpr PinLines kCB2 = PinLines{1} << 40;
+constexpr PinLines kAll = kPortA | kDdrA | portB(0xFF) | kDdrB | kCA2 | kCB2;
+// The levels of `p` laid out so: two sets of levels differ on the lines where these differ.
+constexpr PinLines of(const ViaPins& p) {
+    return PinLines{p.portA} | PinLines{p.ddrA} << 8 | PinLines{p.portB} << 16 | PinLines{p.ddrB} << 24 |
+           PinLines{p.ca2} << 32 | PinLines{p.cb2} << 40;
+}
 }  // namespace pin_lines
 
 class PinListener {
