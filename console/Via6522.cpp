@@ -210,9 +210,12 @@ void Via6522::stopShift() {
 // Time
 
 Tick Via6522::earliestEvent() const {
+    // Pairs, then pairs of pairs: the minimum without a pass over a list.
     const State& s = state_;
-    return std::min({s.t1PinAt, s.t1FlagAt, s.t2FlagAt, s.srNextBitAt, s.srFlagAt, s.ca2PulseEndAt,
-                     s.cb2PulseEndAt});
+    const Tick t1 = std::min(s.t1PinAt, s.t1FlagAt);
+    const Tick t2sr = std::min(s.t2FlagAt, std::min(s.srNextBitAt, s.srFlagAt));
+    const Tick pulses = std::min(s.ca2PulseEndAt, s.cb2PulseEndAt);
+    return std::min(std::min(t1, t2sr), pulses);
 }
 
 void Via6522::processEventsAt(Tick at) {
@@ -387,7 +390,10 @@ std::uint8_t Via6522::read(std::uint8_t reg, Tick at) {
     case IFR: v = static_cast<std::uint8_t>(s.ifr | (irqActive() ? IrqAny : 0)); break;
     case IER: v = static_cast<std::uint8_t>(s.ier | IrqAny); break;
     }
-    updateNextEvent();
+    // Of the reads, only one of ORA (CA2's pulse) and one of SR (another eight shifts) set
+    // an event's tick.
+    const Reg r = static_cast<Reg>(reg & 15);
+    if (!settings_.keepNextEvent || r == ORA || r == SR) updateNextEvent();
     // Of the reads, only one of ORA moves a pin (CA2's handshake or pulse).
     if (!settings_.keepNextEvent || (reg & 15) == ORA || samplesPortA()) updatePins(at);
     return v;
@@ -420,16 +426,19 @@ void Via6522::write(std::uint8_t reg, std::uint8_t value, Tick at) {
     const std::uint64_t cycle = cyclesOf(at);
     bool refresh = false;
     bool movesPins = true;  // the timers' registers, SR, IFR and IER drive no pin at once
+    bool timing = false;    // the write may set the tick of an event (a time-out, a bit, a pulse end)
     switch (static_cast<Reg>(reg & 15)) {
     case ORB:
         s.orb = value;
         s.ifr &= ~IrqCB1;
         if (!isIndependent(cb2Control())) s.ifr &= ~IrqCB2;
         portBWritten(at);
+        timing = cb2Control() == Control2::Pulse;
         break;
     case ORA:
         s.ora = value;
         portAAccessed(at);
+        timing = ca2Control() == Control2::Pulse;
         break;
     case ORA_NH: s.ora = value; break;
     case DDRB: s.ddrb = value; break;
@@ -449,6 +458,7 @@ void Via6522::write(std::uint8_t reg, std::uint8_t value, Tick at) {
     case T1CH:
         s.t1Latch = static_cast<std::uint16_t>((s.t1Latch & 0x00FF) | (value << 8));
         loadTimer1(cycle);
+        timing = true;
         break;
     case T2CL:
         s.t2LatchLow = value;
@@ -459,6 +469,7 @@ void Via6522::write(std::uint8_t reg, std::uint8_t value, Tick at) {
         loadTimer2(cycle);
         refresh = true;
         movesPins = false;
+        timing = true;
         break;
     case SR:
         // The output bit on CB2 changes only as the bits are clocked out.
@@ -468,8 +479,12 @@ void Via6522::write(std::uint8_t reg, std::uint8_t value, Tick at) {
         s.ifr &= ~IrqSR;
         if (shiftMode() == ShiftMode::OutUnderPhi2) startShift(cycle);
         movesPins = false;
+        timing = true;
         break;
-    case ACR: writeAcr(value, at); break;
+    case ACR:
+        writeAcr(value, at);
+        timing = true;
+        break;
     case PCR:
         s.pcr = value;
         s.ca2HandshakeLow = s.cb2HandshakeLow = false;
@@ -484,7 +499,8 @@ void Via6522::write(std::uint8_t reg, std::uint8_t value, Tick at) {
         movesPins = false;
         break;
     }
-    updateNextEvent();
+    // The ports, the latches, PCR, IFR and IER leave every event where it was.
+    if (timing || !settings_.keepNextEvent) updateNextEvent();
     if (movesPins || !settings_.keepNextEvent || samplesPortA()) updatePins(at);
     if (refresh)
         for (const Listener& l : listeners_) l.listener->refreshStarted(at);
