@@ -38,9 +38,15 @@ bool rampOf(const ViaPins& pins) { return (pins.portB & kRamp) == 0; }
 
 Beam::Beam(Tube& tube) : Beam(tube, Settings{}) {}
 
-Beam::Beam(Tube& tube, const Settings& settings) : tube_(tube), settings_(settings) { reset(0); }
+Beam::Beam(Tube& tube, const Settings& settings) : tube_(tube) {
+    configure(settings);
+    reset(0);
+}
 
-void Beam::configure(const Settings& settings) { settings_ = settings; }
+void Beam::configure(const Settings& settings) {
+    settings_ = settings;
+    immediate_ = settings_.delays == Delays{};
+}
 
 void Beam::reset(Tick at) { reset(at, ViaPins{}); }
 
@@ -66,8 +72,17 @@ void Beam::pinsChanged(const ViaPins& pins, Tick at) {
     advanceTo(at);
     const ViaPins old = state_.pins;
     state_.pins = pins;
-    const Delays& d = settings_.delays;
     const Tick now = state_.now;
+    if (immediate_) {
+        // No analogue delays: each change acts now, in the order the delayed ones would.
+        if (dacOf(pins) != dacOf(old)) apply({now, Input::Dac, dacOf(pins)});
+        if (muxOf(pins) != muxOf(old)) apply({now, Input::Mux, muxOf(pins)});
+        if (rampOf(pins) != rampOf(old)) apply({now, Input::Ramp, rampOf(pins)});
+        if (pins.ca2 != old.ca2) apply({now, Input::Zero, !pins.ca2});
+        if (pins.cb2 != old.cb2) apply({now, Input::Blank, !pins.cb2});
+        return;
+    }
+    const Delays& d = settings_.delays;
     if (dacOf(pins) != dacOf(old)) {
         schedule(now + ticksOfCycles(d.dac), Input::Dac, dacOf(pins));
     }
@@ -110,12 +125,7 @@ double Beam::ySampleHold() const { return holdNow(kChannelY); }
 
 double Beam::offsetReference() const { return holdNow(kChannelRef); }
 
-std::int32_t Beam::brightness() const {
-    const double z = holdNow(kChannelZ);  // 0-127
-    // A hold that takes the DAC's value at once holds a whole number: nothing to round.
-    const auto whole = static_cast<std::int32_t>(z);
-    return whole == z ? whole : static_cast<std::int32_t>(std::lround(z));
-}
+std::int32_t Beam::brightness() const { return zNow(); }
 
 inline double& Beam::hold(std::int32_t channel) {
     return channel == kChannelY ? state_.yHold : channel == kChannelRef ? state_.refHold : state_.zHold;
@@ -135,6 +145,13 @@ inline double Beam::holdNow(std::int32_t channel) const {
     }
     const double cycles = static_cast<double>(state_.now - state_.anchor) / kTicksPerCycle;
     return h + (state_.chargeTarget - h) * chargedFraction(cycles);
+}
+
+inline std::int32_t Beam::zNow() const {
+    const double z = holdNow(kChannelZ);  // 0-127
+    // A hold that takes the DAC's value at once holds a whole number: nothing to round.
+    const auto whole = static_cast<std::int32_t>(z);
+    return whole == z ? whole : static_cast<std::int32_t>(std::lround(z));
 }
 
 void Beam::applyDueUntil(Tick at) {
@@ -164,7 +181,12 @@ inline Beam::Point Beam::here() const {
     // Stopped or held, the integrators stay where they were: adding their zero rate would
     // give the same numbers (the position is never a negative zero).
     if (!state_.ramp || state_.zero) return {state_.x, state_.y};
-    const Point v = velocity();
+    return hereAt(velocity());
+}
+
+// here() with the rate velocity() gives now, worked out already.
+inline Beam::Point Beam::hereAt(const Point& v) const {
+    if (!state_.ramp || state_.zero) return {state_.x, state_.y};
     // Rate times ticks is exact; one division per look, however often anyone looks.
     const double ticks = static_cast<double>(state_.now - state_.anchor);
     Point p{state_.x + v.x * ticks / kTicksPerCycle, state_.y + v.y * ticks / kTicksPerCycle};
@@ -310,6 +332,10 @@ void Beam::setHoldTarget(std::int32_t& target, Input output, std::int32_t value)
         return;
     }
     target = value;
+    if (immediate_) {
+        apply({state_.now, output, value});
+        return;
+    }
     schedule(state_.now + ticksOfCycles(settings_.delays.sampleHold), output, value);
 }
 
@@ -321,21 +347,21 @@ void Beam::setHoldTarget(std::int32_t& target, Input output, std::int32_t value)
 // odd program produces. A charging Z hold is taken at each change, for the same reason:
 // brightness is set before the line it is for.
 inline void Beam::notePathChange() {
-    const bool on = lit();
+    const std::int32_t z = zNow();
+    const bool on = !state_.blank && z > 0;
     const Point v = velocity();
-    if (state_.pieceOpen &&
-        (!on || brightness() != state_.pieceZ || v.x != state_.pieceVx || v.y != state_.pieceVy)) {
+    if (state_.pieceOpen && (!on || z != state_.pieceZ || v.x != state_.pieceVx || v.y != state_.pieceVy)) {
         closePiece();
     }
     if (!state_.pieceOpen && on) {
         state_.pieceOpen = true;
         state_.pieceStart = state_.now;
-        const Point p = here();
+        const Point p = hereAt(v);
         state_.pieceX = p.x;
         state_.pieceY = p.y;
         state_.pieceVx = v.x;
         state_.pieceVy = v.y;
-        state_.pieceZ = brightness();
+        state_.pieceZ = z;
     }
 }
 

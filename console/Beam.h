@@ -184,6 +184,8 @@ private:
     double chargedFraction(double cycles) const;
     void feedHolds();
     Point here() const;
+    Point hereAt(const Point& v) const;
+    std::int32_t zNow() const;
     void rebase();
     void applyDueUntil(Tick at);
     void apply(const Pending& change);
@@ -197,6 +199,7 @@ private:
 
     Tube& tube_;
     Settings settings_;
+    bool immediate_ = true;  // no analogue delays: every change acts when it is made
     State state_;
 };
 
