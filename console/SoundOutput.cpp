@@ -128,14 +128,28 @@ void SoundOutput::renderSteps(Tick at) {
             steadyTo_ = 0;
             continue;
         }
-        const std::uint64_t whole = s.renderedTo / kStep;
-        if (settings_.keepSteadyOutput && levelKnown_ && level_ != 0.0 && s.renderedTo == whole * kStep &&
-            whole >= s.cachedStep && whole < s.cachedUntil && s.renderedTo + kStep <= at &&
-            s.renderedTo + kStep < sampleTo_) {
-            // A whole 8-clock step inside the sample at the level the chip keeps.
-            s.accumulated += level_ * static_cast<double>(kStep);
-            s.renderedTo += kStep;
-            steadyTo_ = 0;
+        std::uint64_t whole = s.renderedTo / kStep;
+        if (settings_.keepSteadyOutput && levelKnown_ && level_ != 0.0 && whole >= s.cachedStep &&
+            whole < s.cachedUntil) {
+            // The chip keeps its output through the steps cached: piece after piece at the same
+            // level, each to the next 8-clock step, the end of the sample or `at`, whichever
+            // comes first (the pieces and products of the passes below).
+            while (s.renderedTo < at && whole < s.cachedUntil) {
+                const Tick levelEnd = (whole + 1) * kStep;
+                const Tick to = std::min(std::min(at, levelEnd), sampleTo_);
+                s.accumulated += level_ * static_cast<double>(to - s.renderedTo);
+                s.renderedTo = to;
+                steadyTo_ = std::min(levelEnd, sampleTo_);
+                steadyLevel_ = level_;
+                if (to == sampleTo_) {
+                    emit(s.accumulated / static_cast<double>(sampleTo_ - sampleFrom_));
+                    s.accumulated = 0.0;
+                    ++s.sampleIndex;
+                    sampleFrom_ = sampleTo_;
+                    sampleTo_ = sampleStart(s.sampleIndex + 1);
+                }
+                if (to == levelEnd) ++whole;
+            }
             continue;
         }
         const Tick from = s.renderedTo;

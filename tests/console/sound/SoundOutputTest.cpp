@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "SoundRig.h"
@@ -219,7 +221,8 @@ TEST(SoundOutput, SamplesAreTheMeanOverTheirOwnTime) {
 // at every 8-clock step: a tone switched on and off, its period changed, and the DAC put on
 // the audio line and taken off it, at irregular times across steps and samples.
 TEST(SoundOutput, TheKeptOutputSoundsTheSameSamplesAsEveryStepWorkedOut) {
-    auto play = [](bool keep) {
+    std::vector<double> integrals;
+    auto play = [&integrals](bool keep) {
         SoundRig rig({.keepSteadyOutput = keep});
         rig.psgWrite(Ay38912::Mixer, 0x3E);  // tone A alone
         rig.psgWrite(Ay38912::ToneAHigh, 0);
@@ -237,12 +240,20 @@ TEST(SoundOutput, TheKeptOutputSoundsTheSameSamplesAsEveryStepWorkedOut) {
             default: rig.write(R::ORA, static_cast<std::uint8_t>(next(3) == 0 ? 0 : next(256))); break;
             }
             rig.run(next(4) == 0 ? next(400) : next(20));
+            // The integral of the sample under way, to the bit: a product added in another
+            // order or over other pieces can round to the same sample and still be wrong.
+            integrals.push_back(rig.sound.state().accumulated);
         }
         rig.run(1'000);
         return rig.sound.drainAll();
     };
     const auto kept = play(true);
+    const std::vector<double> keptIntegrals = std::exchange(integrals, {});
     const auto stepped = play(false);
+    ASSERT_EQ(keptIntegrals.size(), integrals.size());
+    for (std::size_t i = 0; i < integrals.size(); ++i)
+        ASSERT_EQ(std::bit_cast<std::uint64_t>(keptIntegrals[i]), std::bit_cast<std::uint64_t>(integrals[i]))
+            << "after change " << i;
     ASSERT_EQ(kept.size(), stepped.size());
     EXPECT_GT(std::count(kept.begin(), kept.end(), std::int16_t{0}), 100) << "stretches of silence";
     EXPECT_GT(std::count_if(kept.begin(), kept.end(), [](std::int16_t v) { return v != 0; }), 1000);
