@@ -50,12 +50,8 @@ struct Target {
            base != static_cast<volatile uint32_t *>(MAP_FAILED);
 }
 
-// The console every call reaches (asked for once: every register access comes here).
-Console *theConsole = nullptr;
-Console &console() {
-    if (theConsole == nullptr) theConsole = &Console::instance();
-    return *theConsole;
-}
+// The console every call reaches.
+Console &console() { return Console::instance(); }
 
 [[noreturn]] void wildAccess(const volatile void *p) {
     std::fprintf(stderr, "bcm2835 stand-in: access to %p, which is no mapped peripheral register\n",

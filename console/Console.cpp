@@ -26,10 +26,7 @@ Console::Halted::Halted(Tick when)
                          std::to_string(cyclesOf(when)) + "): the program is still waiting"),
       at(when) {}
 
-Console& Console::instance() {
-    static Console console;
-    return console;
-}
+Console Console::theOne_;
 
 Console::Console() : board_(gpio_, *this) { powerUp(); }
 

@@ -111,8 +111,9 @@ public:
         bool operator==(const ViaAccess&) const = default;
     };
 
-    // The one the stand-in bcm2835 library drives.
-    static Console& instance();
+    // The one the stand-in bcm2835 library drives (an object of its own at a fixed address, so
+    // that a register access reaches it without asking for it first).
+    static Console& instance() { return theOne_; }
 
     Console();
     Console(const Console&) = delete;
@@ -347,6 +348,8 @@ private:
     bool tracingVia_ = false;
     std::vector<GpioAccess> gpioTrace_;
     std::vector<ViaAccess> viaTrace_;
+
+    static Console theOne_;
 };
 
 }  // namespace quastron::console

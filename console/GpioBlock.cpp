@@ -123,7 +123,6 @@ std::uint32_t GpioBlock::writeOther(unsigned word, std::uint32_t value, Tick at)
     case GPFSEL0: case GPFSEL1: case GPFSEL2: case GPFSEL3:  // GPFSEL3 holds pins 30 and 31
         if ((value & 0x3FFFFFFFu) == state_.fsel[word - GPFSEL0]) {
             // The same functions again (a bus cycle like the one before): no level moves.
-            applyLevelDetect();
             return 0;
         }
         state_.fsel[word - GPFSEL0] = value & 0x3FFFFFFFu;
@@ -159,10 +158,7 @@ void GpioBlock::drive(unsigned pin, bool high, Tick at) {
         state_.drivenHigh &= ~b;
     // Only this pin can change: to what drives it, unless it is an output (its latch wins).
     const std::uint32_t level = (state_.outputs & b) != 0 ? state_.latch & b : state_.drivenHigh & b;
-    if ((state_.levels & b) == level) {
-        applyLevelDetect();
-        return;
-    }
+    if ((state_.levels & b) == level) return;
     levelsBecome(state_.levels ^ b, at);
 }
 

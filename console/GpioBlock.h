@@ -92,8 +92,8 @@ public:
             state_.events &= ~value;  // writing 1 clears the event
             applyLevelDetect();
             return 0;
-        // Arming a detector changes no level; a level detector latches at once.
-        case GPREN0: state_.rising = value; applyLevelDetect(); return 0;
+        // Arming an edge detector changes no level; a level detector latches at once.
+        case GPREN0: state_.rising = value; return 0;
         case GPHEN0: state_.high = value; applyLevelDetect(); return 0;
         default: return writeOther(word, value, at);
         }
@@ -125,10 +125,7 @@ private:
     std::uint32_t setLatch(std::uint32_t latch, Tick at) {
         const std::uint32_t changed = (latch ^ state_.latch) & state_.outputs;
         state_.latch = latch;
-        if (changed == 0) {
-            applyLevelDetect();
-            return 0;
-        }
+        if (changed == 0) return 0;
         levelsBecome(state_.levels ^ changed, at);
         return changed;
     }
@@ -137,6 +134,9 @@ private:
     // The levels change to `after` at `at`: the edge detectors see it.
     void levelsBecome(std::uint32_t after, Tick at);
     std::uint32_t computeLevels() const;
+    // A pin's high or low level detect keeps its event flag set while the level lasts. The
+    // flags always hold what the levels and the detectors set, so only what changes one of
+    // them (a level, GPHEN0, GPLEN0, a clear of GPEDS0) needs to apply it again.
     void applyLevelDetect() {
         state_.events |= (state_.levels & state_.high) | (~state_.levels & state_.low);
     }
