@@ -46,7 +46,7 @@ void Console::powerUp() {
     // input sources.
     Via6522::Settings via = settings_.via;
     via.keepNextEvent = via.keepNextEvent && settings_.fastPaths;
-    via_ = std::make_unique<Via6522>(via);
+    via_.emplace(via);
     via_->addListener(&beam_);
     via_->powerUp(0);
     viaAt_ = 0;

@@ -320,7 +320,7 @@ private:
     Tube tube_;
     Beam beam_{tube_};
     std::uint64_t viaAccesses_ = 0;
-    std::unique_ptr<Via6522> via_;
+    std::optional<Via6522> via_;  // made afresh at every power-up, in place
     Ay38912 ay_;
     Controllers controllers_;
     SoundOutput sound_{ay_};
