@@ -74,6 +74,7 @@ void Console::decideLean() {
     haltTick_ = settings_.haltAt != 0 ? settings_.haltAt : InterfaceBoard::kNever;
     readTicks_ = clock_.fromPi(settings_.gpioReadCost);
     writeTicks_ = clock_.fromPi(settings_.gpioWriteCost);
+    timerReadTicks_ = clock_.fromPi(settings_.timerReadCost);
     findQuiet();
 }
 
@@ -253,7 +254,7 @@ void Console::gpioWriteInFull(unsigned word, std::uint32_t value) {
     findQuiet();
 }
 
-std::uint32_t Console::timerRead(unsigned word) {
+std::uint32_t Console::timerReadInFull(unsigned word) {
     checkHalt();
     runTo(now());
     const std::uint32_t value = timer_.read(word, clock_.toPi(now()));

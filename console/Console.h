@@ -189,7 +189,15 @@ public:
         }
         clock_.chargeTicks(writeTicks_);
     }
-    std::uint32_t timerRead(unsigned word);
+    std::uint32_t timerRead(unsigned word) {
+        if (!quiet()) [[unlikely]]
+            return timerReadInFull(word);
+        // Nothing due: the counter as the Pi's clocks have it now, and the read's cost.
+        const std::uint32_t value = timer_.read(word, clock_.toPi(now()));
+        noteAccess(Access::TimerRead, word, value);
+        clock_.chargeTicks(timerReadTicks_);
+        return value;
+    }
     void timerWrite(unsigned word, std::uint32_t value);
 
     // The program begins or ends a wait that polls (emu_polling): only its passes are let go by.
@@ -224,6 +232,7 @@ private:
                board_.state().phase == InterfaceBoard::Phase::Idle;
     }
     std::uint32_t gpioReadInFull(unsigned word);
+    std::uint32_t timerReadInFull(unsigned word);
     void gpioWriteInFull(unsigned word, std::uint32_t value);
     // What the poll skipping notes of a read.
     void afterRead(unsigned word, std::uint32_t value, Tick at) {
@@ -330,8 +339,11 @@ private:
     bool lean_ = false;
     Tick quietUntil_ = 0;  // see quiet()
     Tick haltTick_ = InterfaceBoard::kNever;  // Settings::haltAt, or never
-    Tick readTicks_ = 0;   // a GPIO read's and write's cost in console ticks (the rate applied)
+    // The cost in console ticks (the rate applied) of a GPIO read, a GPIO write and a System
+    // Timer read.
+    Tick readTicks_ = 0;
     Tick writeTicks_ = 0;
+    Tick timerReadTicks_ = 0;
     bool skipping_ = false;
     bool pollingWait_ = false;
     unsigned passesInWait_ = 0;

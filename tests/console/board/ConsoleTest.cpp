@@ -9,6 +9,8 @@
 namespace board_test {
 namespace {
 
+using quastron::console::SystemTimer;
+
 TEST_F(BoardTest, TracesAreOffUntilEnabledAndEnablingClears) {
     write(Via6522::DDRB, 0xFF);
     EXPECT_TRUE(console.gpioTrace().empty());
@@ -59,9 +61,12 @@ TEST_F(BoardTest, AHaltTickStopsTheNextAccess) {
     Console::Settings settings;
     settings.haltAt = ticksOfCycles(10);
     console.configure(settings);
+    // Reads with nothing due before the halt (which may go the console's short way) stop there too.
     console.gpioRead(GpioBlock::GPLEV0);
+    console.timerRead(SystemTimer::CLO);
     console.advance(ticksOfCycles(10));
     EXPECT_THROW(console.gpioRead(GpioBlock::GPLEV0), Console::Halted);
+    EXPECT_THROW(console.timerRead(SystemTimer::CLO), Console::Halted);
     EXPECT_THROW(console.advance(1), Console::Halted);
 }
 
