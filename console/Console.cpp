@@ -102,19 +102,24 @@ void Console::skipRereads() {
 }
 
 std::uint64_t Console::pinsDigest() const {
+    // Each word goes into the digest by one multiply (a one-to-one step, so two states that
+    // differ in one word always differ), the whole mixed once at the end.
     const GpioBlock::State& g = gpio_.state();
     std::uint64_t h = 0;
-    const auto add = [&h](std::uint64_t v) { h = PollSkip::mix(h ^ v); };
-    for (const std::uint32_t f : g.fsel) add(f);
-    add(g.outputs | static_cast<std::uint64_t>(g.latch) << 32);
-    add(g.events | static_cast<std::uint64_t>(g.rising) << 32);
-    add(g.falling | static_cast<std::uint64_t>(g.high) << 32);
-    add(g.low | static_cast<std::uint64_t>(g.asyncRising) << 32);
-    add(g.asyncFalling | static_cast<std::uint64_t>(g.pudControl) << 32);
-    add(g.pullUp | static_cast<std::uint64_t>(g.pullDown) << 32);
-    add(g.driven | static_cast<std::uint64_t>(g.drivenHigh) << 32);
+    const auto add = [&h](std::uint64_t v) { h = (h ^ v) * 0xff51afd7ed558ccdull; };
+    const auto pair = [](std::uint32_t low, std::uint32_t high) { return low | static_cast<std::uint64_t>(high) << 32; };
+    add(pair(g.fsel[0], g.fsel[1]));
+    add(pair(g.fsel[2], g.fsel[3]));
+    add(pair(g.fsel[4], g.fsel[5]));
+    add(pair(g.outputs, g.latch));
+    add(pair(g.events, g.rising));
+    add(pair(g.falling, g.high));
+    add(pair(g.low, g.asyncRising));
+    add(pair(g.asyncFalling, g.pudControl));
+    add(pair(g.pullUp, g.pullDown));
+    add(pair(g.driven, g.drivenHigh));
     add(g.levels);
-    return h;
+    return PollSkip::mix(h);
 }
 
 void Console::idleInWait() {
