@@ -134,22 +134,30 @@ void SoundOutput::renderSteps(Tick at) {
             // The chip keeps its output through the steps cached: piece after piece at the same
             // level, each to the next 8-clock step, the end of the sample or `at`, whichever
             // comes first (the pieces and products of the passes below).
-            while (s.renderedTo < at && whole < s.cachedUntil) {
+            const double level = level_;
+            const std::uint64_t until = s.cachedUntil;
+            double accumulated = s.accumulated;
+            Tick from = s.renderedTo;
+            Tick steady = 0;
+            while (from < at && whole < until) {
                 const Tick levelEnd = (whole + 1) * kStep;
                 const Tick to = std::min(std::min(at, levelEnd), sampleTo_);
-                s.accumulated += level_ * static_cast<double>(to - s.renderedTo);
-                s.renderedTo = to;
-                steadyTo_ = std::min(levelEnd, sampleTo_);
-                steadyLevel_ = level_;
+                accumulated += level * static_cast<double>(to - from);
+                from = to;
+                steady = std::min(levelEnd, sampleTo_);
                 if (to == sampleTo_) {
-                    emit(s.accumulated / static_cast<double>(sampleTo_ - sampleFrom_));
-                    s.accumulated = 0.0;
+                    emit(accumulated / static_cast<double>(sampleTo_ - sampleFrom_));
+                    accumulated = 0.0;
                     ++s.sampleIndex;
                     sampleFrom_ = sampleTo_;
                     sampleTo_ = sampleStart(s.sampleIndex + 1);
                 }
                 if (to == levelEnd) ++whole;
             }
+            s.accumulated = accumulated;
+            s.renderedTo = from;
+            steadyTo_ = steady;
+            steadyLevel_ = level;
             continue;
         }
         const Tick from = s.renderedTo;
