@@ -75,9 +75,10 @@ void Beam::pinsChanged(const ViaPins& pins, Tick at) {
     const Tick now = state_.now;
     if (immediate_) {
         // No analogue delays: each change acts now, in the order the delayed ones would.
-        if (dacOf(pins) != dacOf(old)) apply({now, Input::Dac, dacOf(pins)});
-        if (muxOf(pins) != muxOf(old)) apply({now, Input::Mux, muxOf(pins)});
-        if (rampOf(pins) != rampOf(old)) apply({now, Input::Ramp, rampOf(pins)});
+        const auto portB = static_cast<std::uint8_t>(pins.portB ^ old.portB);
+        if (pins.portA != old.portA) apply({now, Input::Dac, dacOf(pins)});
+        if ((portB & (kMuxDisable | kMuxSelect)) && muxOf(pins) != muxOf(old)) apply({now, Input::Mux, muxOf(pins)});
+        if (portB & kRamp) apply({now, Input::Ramp, rampOf(pins)});
         if (pins.ca2 != old.ca2) apply({now, Input::Zero, !pins.ca2});
         if (pins.cb2 != old.cb2) apply({now, Input::Blank, !pins.cb2});
         return;

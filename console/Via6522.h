@@ -232,7 +232,7 @@ private:
     void stopShift();
     void writeAcr(std::uint8_t value, Tick at);
     // Whether the pins depend on what the outside drives (port A lines set as inputs).
-    bool samplesPortA() const { return portAInput_ && state_.ddra != 0xFF; }
+    bool samplesPortA() const { return state_.ddra != 0xFF && portAInput_; }
     void portAAccessed(Tick at);
     void portBWritten(Tick at);
     std::uint8_t readPortA(Tick at);
