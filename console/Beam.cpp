@@ -76,11 +76,11 @@ void Beam::pinsChanged(const ViaPins& pins, Tick at) {
     if (immediate_) {
         // No analogue delays: each change acts now, in the order the delayed ones would.
         const auto portB = static_cast<std::uint8_t>(pins.portB ^ old.portB);
-        if (pins.portA != old.portA) apply({now, Input::Dac, dacOf(pins)});
-        if ((portB & (kMuxDisable | kMuxSelect)) && muxOf(pins) != muxOf(old)) apply({now, Input::Mux, muxOf(pins)});
-        if (portB & kRamp) apply({now, Input::Ramp, rampOf(pins)});
-        if (pins.ca2 != old.ca2) apply({now, Input::Zero, !pins.ca2});
-        if (pins.cb2 != old.cb2) apply({now, Input::Blank, !pins.cb2});
+        if (pins.portA != old.portA) act<Input::Dac>(dacOf(pins));
+        if ((portB & (kMuxDisable | kMuxSelect)) && muxOf(pins) != muxOf(old)) act<Input::Mux>(muxOf(pins));
+        if (portB & kRamp) act<Input::Ramp>(rampOf(pins));
+        if (pins.ca2 != old.ca2) act<Input::Zero>(!pins.ca2);
+        if (pins.cb2 != old.cb2) act<Input::Blank>(!pins.cb2);
         return;
     }
     const Delays& d = settings_.delays;
@@ -231,25 +231,28 @@ inline Beam::Point Beam::velocity() const {
             (state_.yHold - ref + settings_.driftY) * (1.0 + settings_.sizeErrorY)};
 }
 
-void Beam::apply(const Pending& change) {
+// One input taking its new value now: the path so far with the inputs as they were, then
+// the new piece, if any.
+template <Beam::Input kInput>
+inline void Beam::act(std::int32_t value) {
     rebase();  // the path so far, with the inputs as they were
-    switch (change.input) {
+    switch (kInput) {
     case Input::Dac:
-        state_.dac = change.value;
+        state_.dac = value;
         updateSampleHolds();
         break;
     case Input::Mux:
-        state_.muxEnabled = change.value != kMuxOff;
+        state_.muxEnabled = value != kMuxOff;
         if (state_.muxEnabled) {
-            state_.muxChannel = static_cast<std::uint8_t>(change.value);
+            state_.muxChannel = static_cast<std::uint8_t>(value);
         }
         updateSampleHolds();
         break;
     case Input::Ramp:
-        state_.ramp = change.value != 0;
+        state_.ramp = value != 0;
         break;
     case Input::Zero:
-        state_.zero = change.value != 0;
+        state_.zero = value != 0;
         if (state_.zero) {
             // The integrators are discharged at once: the spot jumps to the centre,
             // which ends whatever was being drawn.
@@ -261,19 +264,19 @@ void Beam::apply(const Pending& change) {
         }
         break;
     case Input::Blank:
-        state_.blank = change.value != 0;
+        state_.blank = value != 0;
         break;
     case Input::YHold:
     case Input::RefHold:
     case Input::ZHold: {
-        const std::int32_t channel = change.input == Input::YHold     ? kChannelY
-                                     : change.input == Input::RefHold ? kChannelRef
+        const std::int32_t channel = kInput == Input::YHold     ? kChannelY
+                                     : kInput == Input::RefHold ? kChannelRef
                                                                       : kChannelZ;
         if (charges()) {
             state_.charging = channel;  // the multiplexer connects one hold at a time
-            state_.chargeTarget = change.value;
+            state_.chargeTarget = value;
         } else {
-            hold(channel) = change.value;
+            hold(channel) = value;
         }
         break;
     }
@@ -282,6 +285,20 @@ void Beam::apply(const Pending& change) {
         break;
     }
     notePathChange();
+}
+
+void Beam::apply(const Pending& change) {
+    switch (change.input) {
+    case Input::Dac: act<Input::Dac>(change.value); break;
+    case Input::Mux: act<Input::Mux>(change.value); break;
+    case Input::Ramp: act<Input::Ramp>(change.value); break;
+    case Input::Zero: act<Input::Zero>(change.value); break;
+    case Input::Blank: act<Input::Blank>(change.value); break;
+    case Input::YHold: act<Input::YHold>(change.value); break;
+    case Input::RefHold: act<Input::RefHold>(change.value); break;
+    case Input::ZHold: act<Input::ZHold>(change.value); break;
+    case Input::Release: act<Input::Release>(change.value); break;
+    }
 }
 
 void Beam::updateSampleHolds() {

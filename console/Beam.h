@@ -29,7 +29,7 @@ namespace quastron::console {
 
 class Tube;
 
-class Beam : public PinListener {
+class Beam final : public PinListener {
 public:
     // Analogue delays between a pin change and its effect on the beam, in VIA cycles.
     // Sources measure roughly 12 cycles for DAC, multiplexer, RAMP and ZERO, or RAMP on 12 /
@@ -189,6 +189,8 @@ private:
     void rebase();
     void applyDueUntil(Tick at);
     void apply(const Pending& change);
+    template <Input kInput>
+    void act(std::int32_t value);
     void schedule(Tick at, Input input, std::int32_t value);
     void updateSampleHolds();
     void setHoldTarget(std::int32_t& target, Input output, std::int32_t value);
