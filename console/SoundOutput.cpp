@@ -69,12 +69,12 @@ inline double SoundOutput::levelAt(std::uint64_t chipStep) {
     return level_;
 }
 
-void SoundOutput::emit(double mean) {
+inline void SoundOutput::emit(double mean) {
     const double scaled = std::clamp(std::round(mean * kInt16Max), -kInt16Max - 1, kInt16Max);
     push(static_cast<std::int16_t>(scaled));
 }
 
-void SoundOutput::push(std::int16_t sample) {
+inline void SoundOutput::push(std::int16_t sample) {
     const std::size_t size = ring_.size();
     if (count_ == size) {
         head_ = head_ + 1 == size ? 0 : head_ + 1;
@@ -97,20 +97,25 @@ void SoundOutput::renderSteps(Tick at) {
         const std::uint64_t step = s.renderedTo / kStep;
         const Tick silenceEnd = s.cachedUntil > kLastStep ? std::numeric_limits<Tick>::max() : s.cachedUntil * kStep;
         if (step >= s.cachedStep && step < s.cachedUntil && at <= silenceEnd) {
+            const double level = level_;
+            double accumulated = s.accumulated;
+            Tick from = s.renderedTo;
             while (sampleTo_ <= at) {
-                s.accumulated += level_ * static_cast<double>(sampleTo_ - s.renderedTo);
-                s.renderedTo = sampleTo_;
-                if (s.accumulated == 0.0) push(0);  // what emit makes of a mean of zero
-                else emit(s.accumulated / static_cast<double>(sampleTo_ - sampleFrom_));
-                s.accumulated = 0.0;
+                accumulated += level * static_cast<double>(sampleTo_ - from);
+                from = sampleTo_;
+                if (accumulated == 0.0) push(0);  // what emit makes of a mean of zero
+                else emit(accumulated / static_cast<double>(sampleTo_ - sampleFrom_));
+                accumulated = 0.0;
                 ++s.sampleIndex;
                 sampleFrom_ = sampleTo_;
                 sampleTo_ = sampleStart(s.sampleIndex + 1);
             }
-            if (s.renderedTo < at) {
-                s.accumulated += level_ * static_cast<double>(at - s.renderedTo);
-                s.renderedTo = at;
+            if (from < at) {
+                accumulated += level * static_cast<double>(at - from);
+                from = at;
             }
+            s.accumulated = accumulated;
+            s.renderedTo = from;
             steadyTo_ = std::min(silenceEnd, sampleTo_);
             steadyLevel_ = level_;
             return;
