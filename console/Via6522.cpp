@@ -54,13 +54,11 @@ inline ViaPins Via6522::outputs() const {
         p.portB = static_cast<std::uint8_t>((p.portB & 0x7F) | (s.t1Pb7 ? 0x80 : 0));
     }
     auto level = [](Control2 c, bool handshakeLow, Tick pulseEndAt) {
-        switch (c) {
-        case Control2::Low: return false;
-        case Control2::High: return true;
-        case Control2::Handshake: return !handshakeLow;
-        case Control2::Pulse: return pulseEndAt == kNever;
-        default: return true;  // an input: nothing on this console drives it, so it floats high
-        }
+        // The manual outputs first (the console's ZERO and BLANK); an input floats high, as
+        // nothing on this console drives it.
+        if (c == Control2::Low) return false;
+        if (c == Control2::High || c < Control2::Handshake) return true;
+        return c == Control2::Handshake ? !handshakeLow : pulseEndAt == kNever;
     };
     p.ca2 = level(ca2Control(), s.ca2HandshakeLow, s.ca2PulseEndAt);
     p.cb2 = shiftOwnsCB2() ? s.srOut : level(cb2Control(), s.cb2HandshakeLow, s.cb2PulseEndAt);
