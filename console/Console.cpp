@@ -143,14 +143,14 @@ void Console::beginPass() {
     const auto repeat =
         polls_.passBegins({at, pinsDigest(), viaAccesses_, board_.state().completed, unsettled_ + via_->eventsRun()});
     if (!repeat || repeat->length == 0) return;
-    // Whole repeats that end before the next change, one kept in hand; a wait with nothing
-    // to end it (it would poll for ever) goes on in steps of a second.
+    // The whole repeats that end by the next change: every access of theirs comes before it, so
+    // each sees what the ones just made saw. A wait with nothing to end it (it would poll for
+    // ever) goes on in steps of a second.
     constexpr Tick kLongest = 3'000'000'000;
     const Tick change = nextChangeAt();
     const Tick room = change == InterfaceBoard::kNever ? kLongest : std::min(change - at, kLongest);
-    const std::uint64_t repeats = room / repeat->length;
-    if (repeats < 2) return;
-    const std::uint64_t skipped = repeats - 1;
+    const std::uint64_t skipped = room / repeat->length;
+    if (skipped == 0) return;
     clock_.skip(skipped * repeat->length);
     viaAccesses_ += skipped * repeat->viaAccesses;
     board_.countSkipped(skipped * repeat->boardCycles);
