@@ -103,11 +103,11 @@ public:
         // register description gives; its IFR summary table lists only a read of T1CL and a
         // write of T1CH, which `false` follows.
         bool t1LatchHighWriteClearsFlag = true;
-        // The next event's tick is kept up to date by every access and event, an access that
-        // cannot move a pin leaves the pins alone, and a pin change is told only to the
-        // listeners of the lines it touched; off, the next event is worked out afresh at every
-        // look, the pins after every access, and every change is told to every listener (the
-        // reference the kept ones must match).
+        // The next event's tick is worked out again only by the accesses and events that can
+        // set one, an access that cannot move a pin leaves the pins alone, and a pin change is
+        // told only to the listeners of the lines it touched; off, the next event is worked out
+        // afresh after every access and event, the pins after every access, and every change
+        // is told to every listener (the reference the kept ones must match).
         bool keepNextEvent = true;
         bool operator==(const Settings&) const = default;
     };
@@ -193,7 +193,7 @@ public:
     bool irqActive() const { return (state_.ifr & state_.ier & 0x7F) != 0; }
     // Next internal change (timer out, SR bit, pulse end), or kNever. Kept up to date by
     // every access and event, so asking costs nothing.
-    Tick nextEventAt() const { return settings_.keepNextEvent ? next_ : earliestEvent(); }
+    Tick nextEventAt() const { return next_; }
     // Ticks at which the chip did something of its own (a timer out, a bit shifted, a pulse
     // ended) since it was made: nothing else changes it between two accesses.
     std::uint64_t eventsRun() const { return eventsRun_; }
