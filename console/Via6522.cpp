@@ -56,8 +56,8 @@ inline ViaPins Via6522::outputs() const {
     auto level = [](Control2 c, bool handshakeLow, Tick pulseEndAt) {
         // The manual outputs first (the console's ZERO and BLANK); an input floats high, as
         // nothing on this console drives it.
-        if (c == Control2::Low) return false;
-        if (c == Control2::High || c < Control2::Handshake) return true;
+        if (c >= Control2::Low) return c == Control2::High;
+        if (c < Control2::Handshake) return true;
         return c == Control2::Handshake ? !handshakeLow : pulseEndAt == kNever;
     };
     p.ca2 = level(ca2Control(), s.ca2HandshakeLow, s.ca2PulseEndAt);

@@ -6,7 +6,11 @@
 // ramp on PB7, the shift register clocking bits out on CB2).
 #pragma once
 
+#include <bit>
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
+#include <type_traits>
 
 #include "Time.h"
 
@@ -36,7 +40,14 @@ constexpr PinLines kCA2 = PinLines{1} << 32;
 constexpr PinLines kCB2 = PinLines{1} << 40;
 constexpr PinLines kAll = kPortA | kDdrA | portB(0xFF) | kDdrB | kCA2 | kCB2;
 // The levels of `p` laid out so: two sets of levels differ on the lines where these differ.
+// On a little-endian host that is the struct's own six bytes, taken in one load.
 constexpr PinLines of(const ViaPins& p) {
+    if (!std::is_constant_evaluated() && std::endian::native == std::endian::little) {
+        static_assert(sizeof(ViaPins) == 6 && offsetof(ViaPins, cb2) == 5);
+        PinLines word = 0;
+        std::memcpy(&word, &p, sizeof p);
+        return word;
+    }
     return PinLines{p.portA} | PinLines{p.ddrA} << 8 | PinLines{p.portB} << 16 | PinLines{p.ddrB} << 24 |
            PinLines{p.ca2} << 32 | PinLines{p.cb2} << 40;
 }
