@@ -219,7 +219,11 @@ Tick Via6522::earliestEvent() const {
 void Via6522::processEventsAt(Tick at) {
     ++eventsRun_;
     State& s = state_;
+    // Of the events, a time-out on PB7, a bit shifted out and a pulse's end move a pin; a
+    // flag set moves none.
+    bool movesPins = false;
     if (s.t1PinAt == at) {
+        movesPins = true;
         if (s.acr & AcrT1FreeRun) {
             // PB7 toggles and the counter reloads from the latches after showing 0xFFFF.
             s.t1Pb7 = !s.t1Pb7;
@@ -242,6 +246,7 @@ void Via6522::processEventsAt(Tick at) {
         s.t2FlagAt = kNever;
     }
     if (s.srNextBitAt == at) {
+        movesPins = true;
         // Most significant bit first; what leaves bit 7 comes back in at bit 0.
         s.srOut = (std::rotl(s.srLoaded, s.srShifted) & 0x80) != 0;
         ++s.srShifted;
@@ -256,10 +261,16 @@ void Via6522::processEventsAt(Tick at) {
         s.ifr |= IrqSR;
         s.srFlagAt = kNever;
     }
-    if (s.ca2PulseEndAt == at) s.ca2PulseEndAt = kNever;
-    if (s.cb2PulseEndAt == at) s.cb2PulseEndAt = kNever;
+    if (s.ca2PulseEndAt == at) {
+        s.ca2PulseEndAt = kNever;
+        movesPins = true;
+    }
+    if (s.cb2PulseEndAt == at) {
+        s.cb2PulseEndAt = kNever;
+        movesPins = true;
+    }
     updateNextEvent();
-    updatePins(at);
+    if (movesPins || !settings_.keepNextEvent || samplesPortA()) updatePins(at);
 }
 
 void Via6522::processEventsUntil(Tick at) {
