@@ -178,15 +178,12 @@ inline void Beam::schedule(Tick at, Input input, std::int32_t value) {
 
 inline void Beam::integrateTo(Tick at) { state_.now = std::max(state_.now, at); }
 
-inline Beam::Point Beam::here() const {
-    // Stopped or held, the integrators stay where they were: adding their zero rate would
-    // give the same numbers (the position is never a negative zero).
-    if (!state_.ramp || state_.zero) return {state_.x, state_.y};
-    return hereAt(velocity());
-}
+inline Beam::Point Beam::here() const { return hereAt(velocity()); }
 
 // here() with the rate velocity() gives now, worked out already.
 inline Beam::Point Beam::hereAt(const Point& v) const {
+    // Stopped or held, the integrators stay where they were: adding their zero rate would
+    // give the same numbers (the position is never a negative zero).
     if (!state_.ramp || state_.zero) return {state_.x, state_.y};
     // Rate times ticks is exact; one division per look, however often anyone looks.
     const double ticks = static_cast<double>(state_.now - state_.anchor);

@@ -85,11 +85,7 @@ void Console::decideSkipping() {
     reread_.forget();
 }
 
-Tick Console::nextChangeAt() const {
-    Tick next = viaEventAhead();
-    if (settings_.haltAt != 0 && settings_.haltAt < next) next = settings_.haltAt;
-    return next;
-}
+Tick Console::nextChangeAt() const { return std::min(viaEventAhead(), haltTick_); }
 
 void Console::skipRereads() {
     // The reads come every `cost` ticks; the first one at or after the change sees it. (In

@@ -15,7 +15,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <vector>
@@ -276,7 +275,7 @@ private:
     std::uint64_t pinsDigest() const;
     std::optional<std::uint8_t> busCycle(const BusRequest& request, Tick at) override;
     void checkHalt() const {
-        if (settings_.haltAt != 0 && now() >= settings_.haltAt) throw Halted(now());
+        if (now() >= haltTick_) throw Halted(now());
     }
     // Brings the board and the VIA up to `to`; nothing to do (the common case: the program
     // polling while a bus cycle runs) costs two comparisons. With nothing due, the VIA and the

@@ -4,8 +4,9 @@
 // bus cycle ends, the VIA's interrupt flags (a pass of one or more register reads over the
 // bus) until a timer runs out. Each pass costs the host a few thousand instructions for a few
 // microseconds of console time (in virtual time, and at the host's pace, where console time
-// runs ahead of the host's clock), and a refresh spends most of its 20 ms in such waits. While nothing is due, a pass changes nothing: the same accesses see the same
-// values, and the console's chips only run on in time. So once the program has made the same
+// runs ahead of the host's clock), and a refresh spends most of its 20 ms in such waits.
+// While nothing is due, a pass changes nothing: the same accesses see the same values, and
+// the console's chips only run on in time. So once the program has made the same
 // pass twice over, from the same state of its pins and on the same phase of the VIA's clock,
 // the console lets the whole passes before the next event go by at once: the clock moves on
 // by their length and the VIA accesses they would have made are counted. The program then

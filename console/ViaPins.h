@@ -43,7 +43,10 @@ constexpr PinLines kAll = kPortA | kDdrA | portB(0xFF) | kDdrB | kCA2 | kCB2;
 // On a little-endian host that is the struct's own six bytes, taken in one load.
 constexpr PinLines of(const ViaPins& p) {
     if (!std::is_constant_evaluated() && std::endian::native == std::endian::little) {
-        static_assert(sizeof(ViaPins) == 6 && offsetof(ViaPins, cb2) == 5);
+        // The fields in the word's order, one byte each (a bool's byte is 0 or 1).
+        static_assert(sizeof(ViaPins) == 6 && offsetof(ViaPins, portA) == 0 && offsetof(ViaPins, ddrA) == 1 &&
+                      offsetof(ViaPins, portB) == 2 && offsetof(ViaPins, ddrB) == 3 && offsetof(ViaPins, ca2) == 4 &&
+                      offsetof(ViaPins, cb2) == 5 && sizeof(bool) == 1);
         PinLines word = 0;
         std::memcpy(&word, &p, sizeof p);
         return word;
